@@ -3,37 +3,34 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "support/TempFolder.h"
 
 using namespace boardlink;
 using namespace platform;
 
 TEST(HidapiBackend, OpenFailureGivesTheSystemsReason)
 {
-    QTemporaryDir dir;
-    const std::string missing = dir.path().toStdString() + "/hidraw7";
-    EXPECT_EQ(OpenFailureReason(missing, "hidapi text"), "No such file or directory");
+    TempFolder dir;
+    EXPECT_EQ(OpenFailureReason(dir / "hidraw7", "hidapi text"), "No such file or directory");
 
-    const QString node = dir.path() + "/hidraw8";
-    QFile file(node);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    const std::string node = dir / "hidraw8";
+    ASSERT_TRUE(std::ofstream(node).good());
     // Accessible node: the failure came from hidapi's later steps, so its text stays.
-    EXPECT_EQ(OpenFailureReason(node.toStdString(), "hidapi text"), "hidapi text");
+    EXPECT_EQ(OpenFailureReason(node, "hidapi text"), "hidapi text");
 }
 
 TEST(HidapiBackend, NodeTheUserMayNotOpenReadsPermissionDenied)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "running as root, which may open every node: permission denied cannot happen here";
-    QTemporaryDir dir;
-    const QString node = dir.path() + "/hidraw8";
-    QFile file(node);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner);
-    EXPECT_EQ(OpenFailureReason(node.toStdString(), "hidapi text"), "Permission denied");
+    TempFolder dir;
+    const std::string node = dir / "hidraw8";
+    ASSERT_TRUE(std::ofstream(node).good());
+    std::filesystem::permissions(node, std::filesystem::perms::owner_read);
+    EXPECT_EQ(OpenFailureReason(node, "hidapi text"), "Permission denied");
 }
 
 TEST(HidapiBackend, CallsOnUnknownPathsAndHandlesFailWithTheirCause)

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+
+#include "support/TempFolder.h"
 
 using namespace boardlink;
 using namespace platform;
@@ -20,15 +19,15 @@ class FakeSysfs {
 public:
     explicit FakeSysfs(const std::vector<uint8_t>& descriptor)
     {
-        const QString device = m_root.path() + "/class/hidraw/hidraw3/device";
-        QDir().mkpath(device);
-        std::ofstream out((device + "/report_descriptor").toStdString(), std::ios::binary);
+        const std::string device = m_root / "class/hidraw/hidraw3/device";
+        std::filesystem::create_directories(device);
+        std::ofstream out(device + "/report_descriptor", std::ios::binary);
         out.write(reinterpret_cast<const char*>(descriptor.data()), static_cast<std::streamsize>(descriptor.size()));
     }
-    std::string Root() const { return m_root.path().toStdString(); }
+    std::string Root() const { return m_root.Path().string(); }
 
 private:
-    QTemporaryDir m_root;
+    TempFolder m_root;
 };
 
 // 64 bytes in, 64 bytes out, vendor page, no report ids: the shape of the board's reports.
@@ -179,14 +178,14 @@ TEST(HidrawSysfs, IdentityIsTheHidDeviceWithoutItsInstance)
 // same node both give the same text.
 TEST(HidrawSysfs, IdentityReadFromTheClassLinkMatchesTheDevicePath)
 {
-    QTemporaryDir root;
-    const QString devpath = "/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:0925:1299.0005/hidraw/hidraw3";
-    ASSERT_TRUE(QDir().mkpath(root.path() + devpath));
-    ASSERT_TRUE(QDir().mkpath(root.path() + "/class/hidraw"));
-    ASSERT_TRUE(QFile::link("../.." + devpath, root.path() + "/class/hidraw/hidraw3"));
-    const std::string sysfs = root.path().toStdString();
+    TempFolder root;
+    const std::string devpath = "/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:0925:1299.0005/hidraw/hidraw3";
+    const std::string sysfs = root.Path().string();
+    ASSERT_TRUE(std::filesystem::create_directories(sysfs + devpath));
+    ASSERT_TRUE(std::filesystem::create_directories(sysfs + "/class/hidraw"));
+    std::filesystem::create_directory_symlink("../.." + devpath, sysfs + "/class/hidraw/hidraw3");
 
-    EXPECT_EQ(ReadHidrawIdentity(sysfs, "/dev/hidraw3"), HidrawDeviceIdentity(devpath.toStdString()));
+    EXPECT_EQ(ReadHidrawIdentity(sysfs, "/dev/hidraw3"), HidrawDeviceIdentity(devpath));
     EXPECT_EQ(ReadHidrawIdentity(sysfs, "/dev/hidraw3"), "/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:0925:1299");
     EXPECT_EQ(ReadHidrawIdentity(sysfs, "/dev/hidraw4"), "") << "a node sysfs does not know";
     EXPECT_EQ(ReadHidrawIdentity(sysfs, "/dev/input/event3"), "") << "not a hidraw node";

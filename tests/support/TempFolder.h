@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+// A folder of its own under the system's temporary folder, removed with everything in it when
+// the object goes: for tests that lay out files or trees of their own.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::random_device random;
+        for (;;) {
+            m_path = std::filesystem::temp_directory_path() / ("tarvik-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(m_path))
+                return;
+        }
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    // The path of name inside the folder, as text.
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
