@@ -79,6 +79,7 @@ add_subdirectory(link)
 add_subdirectory(pins)
 add_subdirectory(board)
 add_subdirectory(boards)
+add_subdirectory(faces)
 add_subdirectory(sim)
 add_subdirectory(cli)
 
