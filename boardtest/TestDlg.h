@@ -60,6 +60,9 @@ protected:
     void DoDataExchange(CDataExchange& exchange) override;
     bool OnInitDialog() override;
     void OnCommand(int id) override;
+    // Enter comes here only while Execute Test, the default button, is disabled: it presses
+    // nothing then. The dialog's OK would close it and leave the board in test mode.
+    void OnOK() override {}
     void OnCancel() override;
 
 private:
