@@ -79,25 +79,27 @@ TEST_F(TestDialogModelTest, ExecuteRunsTheChosenTestAndSaysWhatItDid)
 {
     using namespace boardlink;
     struct Case {
-        Choice choice;
+        int test;
+        int pin;
+        const char* level;
         std::vector<uint8_t> sent;
-        std::string result;
+        const char* result;
     };
     const Case cases[] = {
-        {{0, 1, "Hi-Z"}, {DriveAllHigh}, "Now driving all pins HIGH"},
-        {{1, 1, "Hi-Z"}, {DriveAllLow}, "Now driving all pins LOW"},
-        {{5, 89, "Low"}, {DrivePinLow}, "Pin 89 should now be Low."},
-        {{5, FirstHeaderPin, "Hi-Z"}, {FloatPin}, "Pin 23 should now be Hi-Z."},
-        {{5, FirstHeaderPin, "High"}, {DrivePinHigh}, "Pin 23 should now be High."},
-        {{5, 4, "Low"}, {}, "Illegal pin choice ... must be a labeled integer pin number.\r\nCommand ignored."},
-        {{2, 1, "Hi-Z"}, {}, Untouched},
-        {{3, 1, "Hi-Z"}, {}, Untouched},
-        {{-1, 1, "Hi-Z"}, {}, Untouched},
+        {0, 1, "Hi-Z", {DriveAllHigh}, "Now driving all pins HIGH"},
+        {1, 1, "Hi-Z", {DriveAllLow}, "Now driving all pins LOW"},
+        {5, 89, "Low", {DrivePinLow}, "Pin 89 should now be Low."},
+        {5, FirstHeaderPin, "Hi-Z", {FloatPin}, "Pin 23 should now be Hi-Z."},
+        {5, FirstHeaderPin, "High", {DrivePinHigh}, "Pin 23 should now be High."},
+        {5, 4, "Low", {}, "Illegal pin choice ... must be a labeled integer pin number.\r\nCommand ignored."},
+        {2, 1, "Hi-Z", {}, Untouched},
+        {3, 1, "Hi-Z", {}, Untouched},
+        {-1, 1, "Hi-Z", {}, Untouched},
     };
     for (const Case& c : cases) {
         model = TestDialogModel();
         board.ClearRecord();
-        const std::optional<Request> request = Execute(c.choice);
+        const std::optional<Request> request = Execute({c.test, c.pin, c.level});
         EXPECT_EQ(request.has_value(), !c.sent.empty()) << c.result;
         if (request) {
             EXPECT_EQ(model.ResultText(), Untouched) << "the result comes with the answer";
@@ -105,7 +107,7 @@ TEST_F(TestDialogModelTest, ExecuteRunsTheChosenTestAndSaysWhatItDid)
         }
         EXPECT_EQ(Sent(), c.sent) << c.result;
         EXPECT_EQ(model.ResultText(), c.result);
-        EXPECT_EQ(model.Chosen().pinNumber, c.choice.pinNumber) << c.result;
+        EXPECT_EQ(model.Chosen().pinNumber, c.pin) << c.result;
         const TestDialogModel::Changes changes = model.TakeChanges();
         EXPECT_TRUE(changes.choice) << c.result << ": the fields show the values the test ran on";
         EXPECT_FALSE(changes.capture) << c.result;
@@ -127,27 +129,31 @@ TEST_F(TestDialogModelTest, CapturePinsListsAndShowsTheCapture)
 // result says what should now be the case, whatever the board answered.
 TEST_F(TestDialogModelTest, FailedAnswersShowTheirText)
 {
-    const board::Failure noReply = Failed(board::FailureKind::NoReply);
-    const board::Failure refused = Failed(board::FailureKind::Refused);
+    using enum Request::Operation;
+    using enum board::FailureKind;
     struct Case {
         const char* what;
-        Request request;
-        TestDialogModel::Answer answer;
-        std::string result;
+        Request::Operation operation;
+        Request::Purpose purpose;
+        board::FailureKind failure;
+        const char* result;
     };
     const Case cases[] = {
-        {"capture test refused", {.operation = Request::Operation::CapturePins}, board::Result<pins::Capture>(refused),
-         "JTAG error: capture did not occur..."},
-        {"capture test lost", {.operation = Request::Operation::CapturePins}, board::Result<pins::Capture>(noReply),
-         "JTAG error: capture did not occur..."},
-        {"click refused", {.operation = Request::Operation::CapturePins, .purpose = Request::Purpose::Click},
-         board::Result<pins::Capture>(refused), "Capture did not occur .... "},
-        {"drive lost", {.operation = Request::Operation::DriveAll, .high = true}, board::Result<board::Done>(noReply),
-         "Now driving all pins HIGH"},
+        {"capture test refused", CapturePins, Request::Purpose::Test, Refused, "JTAG error: capture did not occur..."},
+        {"capture test lost", CapturePins, Request::Purpose::Test, NoReply, "JTAG error: capture did not occur..."},
+        {"click refused", CapturePins, Request::Purpose::Click, Refused, "Capture did not occur .... "},
+        {"drive lost", DriveAll, Request::Purpose::Test, NoReply, "Now driving all pins LOW"},
     };
     for (const Case& c : cases) {
         model = TestDialogModel();
-        model.Answered(c.request, c.answer);
+        Request request;
+        request.operation = c.operation;
+        request.purpose = c.purpose;
+        const board::Failure failure = Failed(c.failure);
+        if (c.operation == CapturePins)
+            model.Answered(request, board::Result<pins::Capture>(failure));
+        else
+            model.Answered(request, board::Result<board::Done>(failure));
         EXPECT_EQ(model.ResultText(), c.result) << c.what;
         EXPECT_FALSE(model.TakeChanges().capture) << c.what << ": the board view keeps what it showed";
     }
