@@ -1,7 +1,6 @@
 #include "boardtest/TestDlg.h"
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,8 +13,6 @@
 #include <QTextDocument>
 
 #include "board/Board.h"
-#include "board/BoardText.h"
-#include "board/JtagTests.h"
 #include "dialog/DataExchange.h"
 #include "dialog/MessageBox.h"
 #include "res/resource.h"
@@ -56,38 +53,23 @@ QFont ResultFontFor(const QPlainTextEdit& box)
 // The refresh rate assumed where the screen reports none.
 constexpr qreal DefaultRefreshHz = 60;
 
-// The tests of the dialog, by the position of their radio button.
-enum TestChoice : int {
-    DriveAllHighTest = 0,
-    DriveAllLowTest = 1,
-    CapturePinsTest = 4,
-    DrivePinTest = 5,
-};
-
-// The result text of a Capture pins test whose capture did not occur.
-constexpr const char* CaptureRefusedText = "JTAG error: capture did not occur...";
-// The result text of a click on the board view whose capture did not occur.
-constexpr const char* ClickCaptureRefusedText = "Capture did not occur .... ";
-
-// The level named exactly so: "Low", "Hi-Z", else high.
-board::PinLevel LevelNamed(const std::string& text)
-{
-    if (text == "Low")
-        return board::PinLevel::Low;
-    if (text == "Hi-Z")
-        return board::PinLevel::HiZ;
-    return board::PinLevel::High;
-}
+using Request = faces::TestDialogModel::Request;
 
 }  // namespace
 
 CTestDlg::CTestDlg(BoardWorker& worker, QWidget* parent)
-    : CDialog(res::TestDlgTemplate, parent), m_worker(worker), m_board(worker.Board()), m_watch(worker)
+    : CDialog(res::TestDlgTemplate, parent), m_worker(worker), m_board(worker.Board())
 {
-    connect(&m_watch, &PinWatch::Captured, this, &CTestDlg::OnWatchCaptured);
-    connect(&m_watch, &PinWatch::CaptureFailed, this, &CTestDlg::OnWatchCaptureFailed);
-    connect(&m_watch, &PinWatch::BoardGone, this, &CTestDlg::StopWatch);
-    connect(&m_worker, &BoardWorker::BusyChanged, this, [this](bool busy) { EnableBoardControls(!busy); });
+    TakeModelValues();
+    m_watchTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_watchTimer, &QTimer::timeout, this, [this] {
+        // The worker is idle when the board is looked at, so the link may be read from here.
+        Start(m_model.WatchStep(m_worker.Idle(), [this] { return m_board.Found(); }));
+    });
+    connect(&m_worker, &BoardWorker::BusyChanged, this, [this](bool busy) {
+        m_model.BoardBusy(busy);
+        Draw();
+    });
 }
 
 CTestDlg::CTestDlg(board::Board& board, QWidget* parent)
@@ -98,8 +80,8 @@ CTestDlg::CTestDlg(board::Board& board, QWidget* parent)
 
 CTestDlg::~CTestDlg()
 {
-    // What is left of the dialog's work ends before the dialog goes; its endings are not run.
-    m_watch.Stop();
+    // What is left of the dialog's work ends before the dialog goes.
+    m_watchTimer.stop();
     disconnect(&m_worker, nullptr, this, nullptr);
     m_worker.WaitUntilIdle();
 }
@@ -122,7 +104,7 @@ bool CTestDlg::OnInitDialog()
     m_resultBox->setFont(ResultFontFor(*m_resultBox));
 
     if (m_boardViewFrame == nullptr) {
-        ShowMessageBox(this, QStringLiteral("Error creating Dialog"));
+        ShowMessageBox(this, QString::fromUtf8(faces::TestDialogModel::BoardViewFailedText));
         return true;
     }
     m_boardView = std::make_unique<BoardViewFrame>(m_boardViewFrame);
@@ -133,117 +115,84 @@ bool CTestDlg::OnInitDialog()
 
 void CTestDlg::OnCommand(int id)
 {
-    if (id == IDC_EXECUTETEST)
+    if (id == IDC_EXECUTETEST) {
         OnExecuteTest();
-    else if (id == IDC_WATCHPINS)
-        OnWatchPins();
-    else if (id == IDCANCEL)
+    } else if (id == IDC_WATCHPINS) {
+        m_model.WatchPins(m_watchBox->isChecked());
+        Draw();
+    } else if (id == IDCANCEL) {
         OnLeaveTestMode();
+    }
 }
 
 void CTestDlg::OnCancel() { OnLeaveTestMode(); }
 
 void CTestDlg::OnExecuteTest()
 {
-    // A test changes what the pins do; the watch would only paint over its result.
-    StopWatch();
-    // A refused value has already been shown with its message; running a test on the
-    // values of an earlier exchange (another pin than the one typed) would drive a pin the
-    // user did not ask for.
-    if (!UpdateData(true))
-        return;
-    if (m_worker.Busy())
+    Start(m_model.ExecuteTest([this]() -> std::optional<faces::TestDialogModel::Choice> {
+        // The watch has stopped before a refused value's message shows.
+        Draw();
+        if (!UpdateData(true))
+            return std::nullopt;
+        return faces::TestDialogModel::Choice{TestIndex, PinNumber, LevelText};
+    }));
+}
+
+void CTestDlg::OnHeaderPositionClicked(int position) { Start(m_model.ClickHeaderPosition(position)); }
+
+void CTestDlg::OnLeaveTestMode() { Start(m_model.LeaveTestMode()); }
+
+void CTestDlg::Start(const std::optional<Request>& request)
+{
+    Draw();
+    if (!request)
         return;
     board::Board& board = m_board;
-    // The result text says what should now be the case, not what the board confirmed.
-    std::function<void()> work;
-    switch (TestIndex) {
-    case DriveAllHighTest:
-        ResultText = "Now driving all pins HIGH";
-        work = [&board] { board.DriveAll(true); };
-        break;
-    case DriveAllLowTest:
-        ResultText = "Now driving all pins LOW";
-        work = [&board] { board.DriveAll(false); };
-        break;
-    case CapturePinsTest: {
-        auto read = std::make_shared<std::optional<board::Result<pins::Capture>>>();
-        m_worker.Run(this, [&board, read] { *read = board.CapturePins(); },
-                     [this, read] {
-                         if (const board::Result<pins::Capture>& capture = **read) {
-                             ResultText = board::text::CaptureListing(*capture);
-                             if (m_boardView)
-                                 m_boardView->ShowCapture(*capture);
-                         } else {
-                             ResultText = CaptureRefusedText;
-                         }
-                         UpdateData(false);
-                     });
-        return;
-    }
-    case DrivePinTest:
-        if (!board::FindHeaderPosition(PinNumber)) {
-            ResultText = "Illegal pin choice ... must be a labeled integer pin number.\r\nCommand ignored.";
-            break;
-        }
-        work = [&board, pin = PinNumber, level = LevelNamed(LevelText)] { board.DrivePin(pin, level); };
-        ResultText = "Pin " + std::to_string(PinNumber) + " should now be " + LevelText + ".";
-        break;
-    default:
-        // The two disabled tests and no choice at all: nothing to do.
-        break;
-    }
-    if (!work) {
+    auto answer = std::make_shared<std::optional<faces::TestDialogModel::Answer>>();
+    auto work = [&board, request = *request, answer] { *answer = faces::TestDialogModel::Run(request, board); };
+    auto ended = [this, request = *request, answer] {
+        m_model.Answered(request, **answer);
+        Draw();
+        if (m_model.Closed())
+            reject();
+    };
+    if (request->Quiet())
+        m_worker.RunQuietly(this, std::move(work), std::move(ended));
+    else
+        m_worker.Run(this, std::move(work), std::move(ended));
+}
+
+void CTestDlg::Draw()
+{
+    const faces::TestDialogModel::Changes changes = m_model.TakeChanges();
+    if (changes.choice) {
+        TakeModelValues();
         UpdateData(false);
-        return;
+    } else if (changes.result) {
+        ResultText = m_model.ResultText();
+        ShowResultText();
     }
-    m_worker.Run(this, std::move(work), [this] { UpdateData(false); });
-}
-
-void CTestDlg::OnHeaderPositionClicked(int position)
-{
-    if (m_worker.Busy())
-        return;
-    board::Board& board = m_board;
-    auto read = std::make_shared<std::optional<board::Result<pins::Capture>>>();
-    m_worker.Run(this, [&board, read] { *read = board.CapturePins(); },
-                 [this, read, position] {
-                     if (const board::Result<pins::Capture>& capture = **read) {
-                         ResultText = board::text::HeaderPositionText(*capture, position);
-                         if (m_boardView)
-                             m_boardView->ShowCapture(*capture);
-                         // While watching, the box goes on answering for this pin as the board
-                         // changes.
-                         if (m_watch.Running())
-                             m_followedPosition = position;
-                     } else {
-                         StopWatch();
-                         ResultText = ClickCaptureRefusedText;
-                     }
-                     ShowResultText();
-                 });
-}
-
-void CTestDlg::OnLeaveTestMode()
-{
-    StopWatch();
-    // Every way out leaves test mode once; the dialog closes when the board has been told,
-    // after any operation still running.
-    if (m_leaving)
-        return;
-    m_leaving = true;
-    EnableBoardControls(false);
-    board::Board& board = m_board;
-    m_worker.Run(this, [&board] { board.LeaveTestMode(); }, [this] { reject(); });
-}
-
-void CTestDlg::EnableBoardControls(bool enable)
-{
-    if (m_leaving)
-        enable = false;
+    if (changes.capture && m_boardView)
+        m_boardView->ShowCapture(m_model.ShownCapture());
+    if (m_watchBox != nullptr)
+        m_watchBox->setChecked(m_model.Watching());
+    if (!m_model.Watching())
+        m_watchTimer.stop();
+    else if (!m_watchTimer.isActive())
+        m_watchTimer.start(WatchInterval());
+    const bool enable = m_model.BoardControlsEnabled();
     EnableControls({IDC_EXECUTETEST, IDC_WATCHPINS}, enable);
     if (m_boardView)
         m_boardView->setEnabled(enable);
+}
+
+void CTestDlg::TakeModelValues()
+{
+    const faces::TestDialogModel::Choice& chosen = m_model.Chosen();
+    ResultText = m_model.ResultText();
+    LevelText = chosen.level;
+    TestIndex = chosen.test;
+    PinNumber = chosen.pinNumber;
 }
 
 std::chrono::milliseconds CTestDlg::WatchInterval() const
@@ -253,40 +202,6 @@ std::chrono::milliseconds CTestDlg::WatchInterval() const
     const qreal hz = screen() != nullptr && screen()->refreshRate() > 0 ? screen()->refreshRate() : DefaultRefreshHz;
     // Rounded up, so that the watch never captures more often than the screen shows.
     return std::chrono::milliseconds(static_cast<int>(std::ceil(1000 / hz)));
-}
-
-void CTestDlg::OnWatchPins()
-{
-    if (m_watchBox->isChecked()) {
-        m_followedPosition.reset();
-        m_watch.Start(WatchInterval());
-    } else {
-        StopWatch();
-    }
-}
-
-void CTestDlg::StopWatch()
-{
-    m_watch.Stop();
-    m_followedPosition.reset();
-    if (m_watchBox != nullptr)
-        m_watchBox->setChecked(false);
-}
-
-void CTestDlg::OnWatchCaptured(const pins::Capture& capture)
-{
-    if (m_boardView)
-        m_boardView->ShowCapture(capture);
-    ResultText = m_followedPosition ? board::text::HeaderPositionText(capture, *m_followedPosition)
-                                    : board::text::CaptureListing(capture);
-    ShowResultText();
-}
-
-void CTestDlg::OnWatchCaptureFailed()
-{
-    StopWatch();
-    ResultText = CaptureRefusedText;
-    ShowResultText();
 }
 
 void CTestDlg::ShowResultText()

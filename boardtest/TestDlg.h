@@ -5,10 +5,11 @@
 #include <optional>
 #include <string>
 
+#include <QTimer>
+
 #include "boardtest/BoardWorker.h"
-#include "boardtest/PinWatch.h"
 #include "dialog/Dialog.h"
-#include "pins/PinState.h"
+#include "faces/TestDialogModel.h"
 
 namespace board {
 class Board;
@@ -19,9 +20,10 @@ class QGroupBox;
 class QPlainTextEdit;
 
 // The board test dialog: six boundary-scan tests (two of them disabled), a pin number and
-// a level, the result box, the pin watch, and the board view in the frame at the bottom. It
-// runs the tests, the captures a click on the board view asks for and the watch's captures
-// on the board's worker, and shows what they found once they have ended.
+// a level, the result box, the pin watch, and the board view in the frame at the bottom.
+// What it does is its model's (faces::TestDialogModel): the dialog hands the model the
+// user's choices, runs the board work the model asks for on the board's worker, hands the
+// answers back once they have ended, and draws what the model then shows.
 class CTestDlg final : public CDialog {
     Q_OBJECT
 public:
@@ -31,10 +33,11 @@ public:
     explicit CTestDlg(board::Board& board, QWidget* parent = nullptr);
     ~CTestDlg() override;
 
-    std::string ResultText = "<no tests performed yet>";
-    std::string LevelText = "Hi-Z";
+    // The fields' values for the data exchange, as the model gives them.
+    std::string ResultText;
+    std::string LevelText;
     int TestIndex = 0;
-    int PinNumber = 1;
+    int PinNumber = 0;
 
     // The board view, or none when it could not be created.
     BoardViewFrame* BoardView() const { return m_boardView.get(); }
@@ -44,7 +47,7 @@ public:
     // A click on the board view over header position: a fresh capture, and the pin's state.
     void OnHeaderPositionClicked(int position);
 
-    bool Watching() const { return m_watch.Running(); }
+    bool Watching() const { return m_model.Watching(); }
     // No test, click or capture of the dialog is running or waiting to run on the board.
     bool BoardIdle() const { return m_worker.Idle(); }
     // The shortest time between two captures of the watch; by default one frame of the
@@ -57,29 +60,32 @@ protected:
     void DoDataExchange(CDataExchange& exchange) override;
     bool OnInitDialog() override;
     void OnCommand(int id) override;
+    // Enter comes here only while Execute Test, the default button, is disabled: it presses
+    // nothing then. The dialog's OK would close it and leave the board in test mode.
+    void OnOK() override {}
     void OnCancel() override;
 
 private:
-    void OnWatchPins();
-    // The controls that would start another board operation, disabled while one runs.
-    void EnableBoardControls(bool enable);
-    void StopWatch();
-    void OnWatchCaptured(const pins::Capture& capture);
-    void OnWatchCaptureFailed();
+    // Runs what the model asked for, if anything, on the board's worker, and hands its
+    // answer back to the model on the UI thread; draws the model first.
+    void Start(const std::optional<faces::TestDialogModel::Request>& request);
+    // Draws what changed in the model: the result box (with every field after a test), the
+    // board view, the watch box and its timer, and the controls that start board work.
+    void Draw();
+    // The data exchange's members from the model.
+    void TakeModelValues();
     // Puts ResultText into the result box, without touching the other controls.
     void ShowResultText();
 
     std::unique_ptr<BoardWorker> m_ownWorker;
     BoardWorker& m_worker;
     board::Board& m_board;
-    bool m_leaving = false;
+    faces::TestDialogModel m_model;
     QPlainTextEdit* m_resultBox = nullptr;
     QGroupBox* m_boardViewFrame = nullptr;
     QCheckBox* m_watchBox = nullptr;
     std::unique_ptr<BoardViewFrame> m_boardView;
-    PinWatch m_watch;
+    // Paces the watch: one step of the model's watch at each tick.
+    QTimer m_watchTimer;
     std::optional<std::chrono::milliseconds> m_watchInterval;
-    // While watching, the header position whose line the result box follows after a click on
-    // its marker; none: the box follows with the whole listing.
-    std::optional<int> m_followedPosition;
 };

@@ -275,6 +275,22 @@ TEST_F(TestDlgTest, ControlsWaitForTheRunningTest)
     EXPECT_TRUE(dlg->BoardView()->isEnabled());
 }
 
+// Enter while a test runs, with Execute Test disabled, presses nothing: it neither closes the
+// dialog (which would leave the board in test mode) nor starts another test.
+TEST_F(TestDlgTest, EnterWhileATestRunsPressesNothing)
+{
+    board.SetRealTiming(true);
+    dlg->Item<QRadioButton>(1012)->setChecked(true);
+    board.DropNextReply();
+    QTest::mouseClick(dlg->GetDlgItem(IDC_EXECUTETEST), Qt::LeftButton);
+    QTest::keyClick(dlg->GetDlgItem(IDC_PINNUMBER), Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(Result(), "JTAG error: capture did not occur...");
+    ASSERT_EQ(board.Received().size(), 1u) << "only the capture that was running";
+    EXPECT_EQ(board.Received()[0][1], JtagCapture);
+}
+
 TEST_F(TestDlgTest, ARefusedPinNumberRunsNoTest)
 {
     dlg->Item<QRadioButton>(1013)->setChecked(true);
