@@ -70,10 +70,11 @@ endfunction()
 add_library(tarvik_core STATIC)
 target_include_directories(tarvik_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(tarvik_core PRIVATE ${TARVIK_WARNINGS})
-target_link_libraries(tarvik_core PUBLIC tarvik_platform)
+target_link_libraries(tarvik_core PUBLIC tarvik_platform tarvik_hid)
 
 set_target_properties(tarvik_core PROPERTIES AUTOMOC OFF)
 
+add_subdirectory(hid)
 add_subdirectory(platform)
 add_subdirectory(link)
 add_subdirectory(pins)

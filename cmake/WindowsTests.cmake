@@ -73,7 +73,7 @@ function(tarvik_add_core_gtest name)
   tarvik_windows_test(${name})
 endfunction()
 
-foreach(folder platform link pins board boards cli)
+foreach(folder hid platform link pins board boards cli)
   add_subdirectory(tests/${folder})
 endforeach()
 
