@@ -24,7 +24,8 @@ std::optional<DeviceEvent> TranslateUdevEvent(std::string_view action, const cha
         event = DeviceRemoveComplete;
     else
         return std::nullopt;
-    return DeviceEvent{event, DeviceNotification{DeviceTypeInterface, deviceNode, platform::NotifiedDeviceIdentity(devpath)}};
+    return DeviceEvent{event,
+                       DeviceNotification{DeviceTypeInterface, deviceNode, platform::NotifiedDeviceIdentity(devpath)}};
 }
 
 std::unique_ptr<DeviceWatcher> NewSystemWatcher() { return std::make_unique<UdevWatcher>(); }
