@@ -27,7 +27,7 @@
 
 using namespace board;
 
-CMainDlg::CMainDlg(boardlink::HidBackend& backend, boardlink::DeviceWatcher* watcher, QWidget* parent)
+CMainDlg::CMainDlg(hid::HidBackend& backend, boardlink::DeviceWatcher* watcher, QWidget* parent)
     : CDialog(res::MainDlgTemplate, parent), m_icon(LoadAppIcon()), m_watcher(watcher),
       // The programming record is stamped by the window's clock, which tests may set.
       m_board(backend, [this] { return m_clock(); })

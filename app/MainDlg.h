@@ -23,7 +23,7 @@ class CMainDlg final : public CDialog, public MainWindowHost {
     Q_OBJECT
 public:
     // watcher: the source of device notifications; none means the board is not followed.
-    CMainDlg(boardlink::HidBackend& backend, boardlink::DeviceWatcher* watcher, QWidget* parent = nullptr);
+    CMainDlg(hid::HidBackend& backend, boardlink::DeviceWatcher* watcher, QWidget* parent = nullptr);
     ~CMainDlg() override;
 
     // MainWindowHost

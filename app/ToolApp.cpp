@@ -4,7 +4,7 @@
 
 #include "app/MainDlg.h"
 
-CToolApp::CToolApp(boardlink::HidBackend& backend, boardlink::DeviceWatcher* watcher)
+CToolApp::CToolApp(hid::HidBackend& backend, boardlink::DeviceWatcher* watcher)
     : m_backend(backend), m_watcher(watcher)
 {
 }

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "link/DeviceWatcher.h"
-#include "link/HidBackend.h"
+#include "hid/HidBackend.h"
 
 class QWidget;
 
@@ -11,7 +11,7 @@ class QWidget;
 // program ends when the window closes.
 class CToolApp {
 public:
-    CToolApp(boardlink::HidBackend& backend, boardlink::DeviceWatcher* watcher);
+    CToolApp(hid::HidBackend& backend, boardlink::DeviceWatcher* watcher);
 
     // Called once the main window is on the screen, while it runs: the place for windows
     // that go beside it.
@@ -21,7 +21,7 @@ public:
     bool InitInstance();
 
 private:
-    boardlink::HidBackend& m_backend;
+    hid::HidBackend& m_backend;
     boardlink::DeviceWatcher* m_watcher;
     std::function<void(QWidget&)> m_mainWindowShown;
 };

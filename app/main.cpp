@@ -34,7 +34,7 @@ int main(int argc, char** argv)
         return *answered;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
-    const std::unique_ptr<boardlink::HidBackend> backend = platform::NewHidBackend();
+    const std::unique_ptr<hid::HidBackend> backend = platform::NewHidBackend();
     const std::unique_ptr<boardlink::DeviceWatcher> watcher = devicewatch::NewSystemWatcher();
     CToolApp app(*backend, watcher.get());
     app.InitInstance();

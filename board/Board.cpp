@@ -77,7 +77,11 @@ BoardInfo InfoOf(const InfoBlock& block)
 
 class Board::Impl {
 public:
-    Impl(HidBackend& backend, Clock readClock) : link(backend), clock(std::move(readClock)) {}
+    Impl(hid::HidBackend& backend, Clock readClock)
+        : link(backend), accessFix(platform::BoardAccessFix().brief), clock(std::move(readClock))
+    {
+        link.SetAccessFix(accessFix);
+    }
 
     // A new operation: the silent-board count starts again, unless it is part of an action.
     void Begin()
@@ -99,9 +103,7 @@ public:
         case ExchangeEnd::NoBoard: return Failure{FailureKind::NoBoard, command, 0, {}, {}, {}, {}, 0};
         case ExchangeEnd::CannotOpen: {
             const OpenFailure& open = link.LastOpenFailure();
-            return Failure{FailureKind::CannotOpen, command, 0, open.node, open.cause,
-                           platform::BoardAccessFix().brief,
-                           {}, 0};
+            return Failure{FailureKind::CannotOpen, command, 0, open.node, open.cause, accessFix, {}, 0};
         }
         case ExchangeEnd::NoReply: ++lostReplies; return Lost(command);
         }
@@ -174,6 +176,9 @@ public:
     }
 
     BoardLink link;
+    // What lets the user open a board the system keeps from them: logged by the link under
+    // a node that may not be opened, and given with the failure.
+    std::string accessFix;
     Clock clock;
     BoardObserver silent;
     BoardObserver* observer = &silent;
@@ -182,7 +187,7 @@ public:
     int actions = 0;
 };
 
-Board::Board(HidBackend& backend, const Clock& clock) : m_impl(std::make_unique<Impl>(backend, clock)) {}
+Board::Board(hid::HidBackend& backend, const Clock& clock) : m_impl(std::make_unique<Impl>(backend, clock)) {}
 
 Board::~Board() = default;
 

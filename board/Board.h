@@ -15,8 +15,11 @@
 #include "board/LocalTime.h"
 #include "pins/PinState.h"
 
-namespace boardlink {
+namespace hid {
 class HidBackend;
+}  // namespace hid
+
+namespace boardlink {
 class Reporter;
 struct DeviceNotification;
 }  // namespace boardlink
@@ -189,7 +192,7 @@ public:
 // thread at a time; boards work side by side.
 class Board {
 public:
-    explicit Board(boardlink::HidBackend& backend, const Clock& clock = SystemTime);
+    explicit Board(hid::HidBackend& backend, const Clock& clock = SystemTime);
     ~Board();
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;

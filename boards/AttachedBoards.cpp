@@ -7,9 +7,9 @@
 
 namespace boards {
 
-using boardlink::HidAccess;
-using boardlink::HidHandle;
-using boardlink::HidInterfaceInfo;
+using hid::HidAccess;
+using hid::HidHandle;
+using hid::HidInterfaceInfo;
 
 std::unique_ptr<board::Board> AttachedBoard::Open(const board::Clock& clock) const
 {
@@ -18,7 +18,7 @@ std::unique_ptr<board::Board> AttachedBoard::Open(const board::Clock& clock) con
     return opened;
 }
 
-std::vector<AttachedBoard> ListBoards(boardlink::HidBackend& lister)
+std::vector<AttachedBoard> ListBoards(hid::HidBackend& lister)
 {
     std::vector<AttachedBoard> boards;
     for (const HidInterfaceInfo& info : boardlink::InPortOrder(lister.EnumerateInterfaces()))
@@ -33,11 +33,11 @@ void SortByPort(std::vector<AttachedBoard>& boards)
                      [](const AttachedBoard& a, const AttachedBoard& b) { return a.port < b.port; });
 }
 
-std::string ProbeAccess(boardlink::HidBackend& backend, const std::string& node)
+std::string ProbeAccess(hid::HidBackend& backend, const std::string& node)
 {
     for (HidAccess access : {HidAccess::Write, HidAccess::Read}) {
         const HidHandle handle = backend.Open(node, access);
-        if (handle == boardlink::InvalidHidHandle)
+        if (handle == hid::InvalidHidHandle)
             return backend.LastError();
         backend.Close(handle);
     }
@@ -63,7 +63,7 @@ std::vector<AttachedBoard> HardwareBoards::Attach()
     return boards;
 }
 
-std::string PortText(const UsbPort& port)
+std::string PortText(const hid::UsbPort& port)
 {
     if (port.empty())
         return "-";

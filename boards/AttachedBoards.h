@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "link/HidBackend.h"
+#include "hid/HidBackend.h"
 
 // The boards attached now, for every front end: where each one is (its device path and USB
 // port), the device layer its link runs on, and whether the user may open it. Listed in the
@@ -13,7 +13,7 @@
 // the command line.
 namespace boards {
 
-using boardlink::UsbPort;
+using hid::UsbPort;
 
 // A board seen on the bus, before any exchange with it.
 struct AttachedBoard {
@@ -21,7 +21,7 @@ struct AttachedBoard {
     UsbPort port;
     // The device layer of this board's link; the board's own, so that boards on several
     // threads share nothing.
-    boardlink::HidBackend* backend = nullptr;
+    hid::HidBackend* backend = nullptr;
     // Why the board's node cannot be opened for its reports, in the system's words;
     // empty when it can.
     std::string accessError;
@@ -40,7 +40,7 @@ public:
 
 // The boards that the device layer lists, in port order, each with its place and port; the
 // backend of each is the lister itself.
-std::vector<AttachedBoard> ListBoards(boardlink::HidBackend& lister);
+std::vector<AttachedBoard> ListBoards(hid::HidBackend& lister);
 
 // Boards from several listings (each simulated board is a device layer of its own) put in
 // the order of their ports.
@@ -48,7 +48,7 @@ void SortByPort(std::vector<AttachedBoard>& boards);
 
 // Opens the node for writing and for reading, as the board link will, and closes it again:
 // the system's reason when either open fails, empty otherwise.
-std::string ProbeAccess(boardlink::HidBackend& backend, const std::string& node);
+std::string ProbeAccess(hid::HidBackend& backend, const std::string& node);
 
 // Real boards, through the platform's device layer.
 class HardwareBoards final : public BoardSource {
@@ -58,8 +58,8 @@ public:
     std::vector<AttachedBoard> Attach() override;
 
 private:
-    std::unique_ptr<boardlink::HidBackend> m_lister;
-    std::vector<std::unique_ptr<boardlink::HidBackend>> m_boardBackends;
+    std::unique_ptr<hid::HidBackend> m_lister;
+    std::vector<std::unique_ptr<hid::HidBackend>> m_boardBackends;
 };
 
 // "1-2.3"; "-" when the port is not known.

@@ -6,7 +6,7 @@
 #include "boards/BoardName.h"
 #include "boards/FailureWords.h"
 #include "boards/SerialNumbering.h"
-#include "link/HidBackend.h"
+#include "hid/HidBackend.h"
 
 // What the command-line tool takes from the core: the board object, the boards attached and
 // the choice among them, and the words for the board's failures.
@@ -16,7 +16,7 @@ using board::Board;
 using board::InfoBlock;
 using board::PinLevel;
 using PinCapture = pins::Capture;
-using boardlink::HidBackend;
+using hid::HidBackend;
 using boards::AttachedBoard;
 using boards::BoardIdentity;
 using boards::BoardChoice;

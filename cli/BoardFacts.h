@@ -13,7 +13,7 @@ namespace cli {
 
 struct BoardFacts {
     std::string node;
-    UsbPort port;
+    hid::UsbPort port;
     std::string accessError;  // the node cannot be opened: the system's reason
     std::string readError;    // opened, but the information block did not arrive: the cause
     std::string readFailure;  // the same as a key (FailureKey)

@@ -1,23 +1,28 @@
 #include "cli/Program.h"
 
-#include <fstream>
+#include <cstdint>
 #include <memory>
+#include <span>
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
 #include "cli/SimulatedBoards.h"
+#include "platform/Platform.h"
 
 namespace cli {
 namespace {
 
 bool WriteSimDump(const SimulatedBoards& boards, const std::string& file, Console& console)
 {
-    std::ofstream stream(file);
-    stream << boards.Dump().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    if (stream.good())
+    const std::string text =
+        boards.Dump().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    // A dump is made afresh by each run: the last one's gives way to it.
+    const std::string problem = platform::SaveFile(file, bytes, true, {});
+    if (problem.empty())
         return true;
-    ReportUsageError(console, "--sim-dump " + file + ": cannot be written");
+    ReportUsageError(console, "--sim-dump " + file + ": cannot be written: " + problem);
     return false;
 }
 

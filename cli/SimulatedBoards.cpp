@@ -25,7 +25,7 @@ SimulatedBoards::SimulatedBoards(const SimSetup& setup)
         auto backend = std::make_unique<sim::SimBackend>();
         backend->Plug(NodeOf(i));
         const std::size_t port = setup.portsReversed ? static_cast<std::size_t>(setup.count) - i : i + 1;
-        backend->SetPort(UsbPort{1, static_cast<int>(port)});
+        backend->SetPort(hid::UsbPort{1, static_cast<int>(port)});
         sim::SimBoard::Info info;
         info.serial = Listed(setup.blank, i) ? uint16_t{0} : static_cast<uint16_t>(FirstSerial + i);
         if (setup.fileName)

@@ -9,13 +9,11 @@
 #include <QWindow>
 #include <cwchar>
 
-#include "platform/windows/WideText.h"
+#include "platform/Platform.h"
 
 namespace devicewatch {
 
 using namespace boardlink;
-using platform::windows::SystemMessage;
-using platform::windows::Utf8;
 
 namespace {
 
@@ -39,7 +37,7 @@ std::optional<DeviceEvent> TranslateDeviceChange(uintptr_t event, const void* br
     if (name.empty())
         return std::nullopt;
     const uint32_t kind = event == DBT_DEVICEARRIVAL ? DeviceArrival : DeviceRemoveComplete;
-    return DeviceEvent{kind, DeviceNotification{DeviceTypeInterface, Utf8(name)}};
+    return DeviceEvent{kind, DeviceNotification{DeviceTypeInterface, platform::Utf8FromWide(name)}};
 }
 
 std::unique_ptr<DeviceWatcher> NewSystemWatcher() { return std::make_unique<DeviceNotifyWatcher>(); }
@@ -64,7 +62,7 @@ bool DeviceNotifyWatcher::Register(Handler handler)
         m_notification = RegisterDeviceNotificationW(reinterpret_cast<HWND>(m_window->winId()), &filter,
                                                      DEVICE_NOTIFY_WINDOW_HANDLE);
         if (m_notification == nullptr) {
-            m_lastError = "RegisterDeviceNotification: " + SystemMessage(GetLastError());
+            m_lastError = "RegisterDeviceNotification: " + platform::SystemErrorText(GetLastError());
             m_window.reset();
             m_handler = nullptr;
             return false;

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/linux/HidrawSysfs.h"
+#include "platform/Platform.h"
 
 namespace devicewatch {
 
@@ -24,7 +24,8 @@ std::optional<DeviceEvent> TranslateUdevEvent(std::string_view action, const cha
         event = DeviceRemoveComplete;
     else
         return std::nullopt;
-    return DeviceEvent{event, DeviceNotification{DeviceTypeInterface, deviceNode, platform::HidrawDeviceIdentity(devpath)}};
+    return DeviceEvent{event,
+                       DeviceNotification{DeviceTypeInterface, deviceNode, platform::NotifiedDeviceIdentity(devpath)}};
 }
 
 std::unique_ptr<DeviceWatcher> NewSystemWatcher() { return std::make_unique<UdevWatcher>(); }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/Platform.h"
-
 namespace boardlink {
 
 namespace {
@@ -14,7 +12,7 @@ std::string_view UsageDescription(unsigned topLevelUsage)
     return topLevelUsage == 0x0102 ? "mouse" : "keyboard";
 }
 
-bool ReportLengthsFit(const HidCaps& caps)
+bool ReportLengthsFit(const hid::HidCaps& caps)
 {
     auto fits = [](uint16_t length) { return length >= MinReportByteLength && length <= MaxReportByteLength; };
     return fits(caps.inputReportByteLength) && fits(caps.outputReportByteLength);
@@ -22,7 +20,7 @@ bool ReportLengthsFit(const HidCaps& caps)
 
 }  // namespace
 
-BoardLink::BoardLink(HidBackend& backend, Reporter* reporter)
+BoardLink::BoardLink(hid::HidBackend& backend, Reporter* reporter)
     : m_backend(backend), m_reporter(reporter != nullptr ? reporter : &m_silent)
 {
 }
@@ -31,11 +29,11 @@ BoardLink::~BoardLink() { CloseBoardHandles(); }
 
 void BoardLink::SetReporter(Reporter* reporter) { m_reporter = reporter != nullptr ? reporter : &m_silent; }
 
-void BoardLink::CloseIfValid(HidHandle& handle)
+void BoardLink::CloseIfValid(hid::HidHandle& handle)
 {
-    if (handle != InvalidHidHandle) {
+    if (handle != hid::InvalidHidHandle) {
         m_backend.Close(handle);
-        handle = InvalidHidHandle;
+        handle = hid::InvalidHidHandle;
     }
 }
 
@@ -55,7 +53,7 @@ void BoardLink::LogSystemDeviceNotice(unsigned topLevelUsage)
 // Opens the board found at devicePath. Returns false when the board has to be refused.
 bool BoardLink::OpenBoard(const std::string& devicePath)
 {
-    m_boardCaps = HidCaps{};
+    m_boardCaps = hid::HidCaps{};
     if (!m_backend.GetCaps(m_queryHandle, m_boardCaps)) {
         Report().LogLine("Board " + devicePath + " refused: its report lengths cannot be read: " + m_backend.LastError());
         return false;
@@ -73,20 +71,21 @@ bool BoardLink::OpenBoard(const std::string& devicePath)
     if (topLevelUsage == 0x0102 || topLevelUsage == 0x0106)
         LogSystemDeviceNotice(topLevelUsage);
 
-    m_writeHandle = m_backend.Open(devicePath, HidAccess::Write);
-    std::string openError = m_writeHandle == InvalidHidHandle ? m_backend.LastError() : std::string();
-    m_readHandle = m_backend.Open(devicePath, HidAccess::Read);
-    if (m_readHandle == InvalidHidHandle && openError.empty())
+    m_writeHandle = m_backend.Open(devicePath, hid::HidAccess::Write);
+    std::string openError = m_writeHandle == hid::InvalidHidHandle ? m_backend.LastError() : std::string();
+    m_readHandle = m_backend.Open(devicePath, hid::HidAccess::Read);
+    if (m_readHandle == hid::InvalidHidHandle && openError.empty())
         openError = m_backend.LastError();
     // The board is used all the same (the exchange then fails in its transfer steps), but
     // the reason is only known here. It is said once, until the node or the reason changes
     // or the board opened in between; each line fits the log's width.
-    if (m_writeHandle == InvalidHidHandle || m_readHandle == InvalidHidHandle) {
+    if (m_writeHandle == hid::InvalidHidHandle || m_readHandle == hid::InvalidHidHandle) {
         m_openFailure = {devicePath, openError};
         const std::string failure = devicePath + ": " + openError;
         if (failure != m_reportedOpenFailure) {
             Report().LogLine("Cannot open board device " + failure);
-            Report().LogLine("  Fix: " + platform::BoardAccessFix().brief);
+            if (!m_accessFix.empty())
+                Report().LogLine("  Fix: " + m_accessFix);
             m_reportedOpenFailure = failure;
         }
     } else {
@@ -138,15 +137,15 @@ ExchangeEnd BoardLink::Exchange(uint8_t expectedStatus)
     return m_replyReport[StatusByte] == expectedStatus ? ExchangeEnd::Expected : ExchangeEnd::OtherStatus;
 }
 
-bool IsBoardInterface(const HidInterfaceInfo& info)
+bool IsBoardInterface(const hid::HidInterfaceInfo& info)
 {
     return info.vendorId == BoardVendorId && info.productId == BoardProductId;
 }
 
-std::vector<HidInterfaceInfo> InPortOrder(std::vector<HidInterfaceInfo> interfaces)
+std::vector<hid::HidInterfaceInfo> InPortOrder(std::vector<hid::HidInterfaceInfo> interfaces)
 {
     std::stable_sort(interfaces.begin(), interfaces.end(),
-                     [](const HidInterfaceInfo& a, const HidInterfaceInfo& b) { return a.port < b.port; });
+                     [](const hid::HidInterfaceInfo& a, const hid::HidInterfaceInfo& b) { return a.port < b.port; });
     return interfaces;
 }
 
@@ -156,11 +155,11 @@ bool BoardLink::FindBoard()
     CloseBoardHandles();
 
     m_deviceFound = false;
-    for (const HidInterfaceInfo& info : InPortOrder(m_backend.EnumerateInterfaces())) {
+    for (const hid::HidInterfaceInfo& info : InPortOrder(m_backend.EnumerateInterfaces())) {
         const std::string& devicePath = info.path;
         if (!m_place.empty() && devicePath != m_place)
             continue;
-        m_queryHandle = m_backend.Open(devicePath, HidAccess::Query);
+        m_queryHandle = m_backend.Open(devicePath, hid::HidAccess::Query);
         uint16_t vendorId = 0;
         uint16_t productId = 0;
         const bool haveAttributes = m_backend.GetAttributes(m_queryHandle, vendorId, productId);
@@ -189,10 +188,10 @@ void BoardLink::WriteOutputReport()
     m_commandReport[ReportIdByte] = 0;
     // A reply that arrived after its read had given up would otherwise be taken for the
     // reply to this command.
-    if (m_readHandle != InvalidHidHandle)
+    if (m_readHandle != hid::InvalidHidHandle)
         m_backend.Drain(m_readHandle);
     // A write handle that could not be opened sends nothing: that is a failed write.
-    const bool written = m_writeHandle != InvalidHidHandle &&
+    const bool written = m_writeHandle != hid::InvalidHidHandle &&
                          m_backend.Write(m_writeHandle, m_commandReport.data(), m_boardCaps.outputReportByteLength);
     if (!written) {
         CloseBoardHandles();
@@ -210,14 +209,14 @@ void BoardLink::ReadInputReport()
     m_replyReport[ReportIdByte] = 0;
     // With no read handle there is no read to wait for: fail at once rather than wait
     // out the time limit or take the untouched buffer for a reply.
-    const HidReadResult result = m_readHandle == InvalidHidHandle
-                                     ? HidReadResult::Failed
-                                     : m_backend.Read(m_readHandle, m_replyReport.data(),
-                                                      m_boardCaps.inputReportByteLength, ReadTimeoutMs);
+    const hid::HidReadResult result = m_readHandle == hid::InvalidHidHandle
+                                          ? hid::HidReadResult::Failed
+                                          : m_backend.Read(m_readHandle, m_replyReport.data(),
+                                                           m_boardCaps.inputReportByteLength, ReadTimeoutMs);
     switch (result) {
-    case HidReadResult::Arrived:
+    case hid::HidReadResult::Arrived:
         return;
-    case HidReadResult::TimedOut:
+    case hid::HidReadResult::TimedOut:
         Report().LogLine("ReadFile timeout");
         m_backend.Cancel(m_readHandle);
         CloseBoardHandles();
@@ -225,7 +224,7 @@ void BoardLink::ReadInputReport()
         m_deviceFound = false;
         m_failedEnd = ExchangeEnd::NoReply;
         return;
-    case HidReadResult::Failed:
+    case hid::HidReadResult::Failed:
         Report().LogLine("Undefined error");
         CloseBoardHandles();
         Report().LogLine("Can't read from device");

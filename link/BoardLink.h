@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/HidBackend.h"
+#include "hid/HidBackend.h"
 #include "link/Reporter.h"
 #include "link/Reports.h"
 
@@ -28,12 +28,12 @@ struct OpenFailure {
 };
 
 // Whether a listed HID interface is a Morvane board, by the vendor and product id listed.
-bool IsBoardInterface(const HidInterfaceInfo& info);
+bool IsBoardInterface(const hid::HidInterfaceInfo& info);
 
 // The interfaces in the order boards are taken from them: by USB port (HidInterfaceInfo::port),
 // so that the first board is the one in the lowest socket whoever looks; interfaces whose
 // ports do not tell them apart keep the platform's order.
-std::vector<HidInterfaceInfo> InPortOrder(std::vector<HidInterfaceInfo> interfaces);
+std::vector<hid::HidInterfaceInfo> InPortOrder(std::vector<hid::HidInterfaceInfo> interfaces);
 
 // One board's link: the two report buffers, the found latch, the board's device path and
 // report lengths, the three handles and the device layer they come from. One exchange at a
@@ -42,12 +42,12 @@ std::vector<HidInterfaceInfo> InPortOrder(std::vector<HidInterfaceInfo> interfac
 class BoardLink {
 public:
     // reporter: where the link's own log lines go (a silent one when none is given).
-    explicit BoardLink(HidBackend& backend, Reporter* reporter = nullptr);
+    explicit BoardLink(hid::HidBackend& backend, Reporter* reporter = nullptr);
     ~BoardLink();
     BoardLink(const BoardLink&) = delete;
     BoardLink& operator=(const BoardLink&) = delete;
 
-    HidBackend& Backend() { return m_backend; }
+    hid::HidBackend& Backend() { return m_backend; }
     Reporter& Report() { return *m_reporter; }
     void SetReporter(Reporter* reporter);
     // The board at this device path only: a search looks at no other interface (a board
@@ -56,6 +56,10 @@ public:
     // Called each time a search finds the board, before it is opened (the main window
     // registers for the board's notifications there).
     void SetBoardFoundHandler(std::function<void()> handler) { m_boardFound = std::move(handler); }
+    // What mends a board node that may not be opened, logged as "  Fix: ..." under the line
+    // that names the node and the cause; none when empty. The board gives it, in the
+    // system's words, as it gives it with its failures.
+    void SetAccessFix(std::string fix) { m_accessFix = std::move(fix); }
 
     ReportBuffer& CommandReport() { return m_commandReport; }
     ReportBuffer& ReplyReport() { return m_replyReport; }
@@ -84,27 +88,28 @@ public:
     const std::string& BoardDevicePath() const { return m_boardDevicePath; }
     // The identity of the board found last (HidInterfaceInfo::identity), recorded with its path.
     const std::string& BoardDeviceIdentity() const { return m_boardDeviceIdentity; }
-    const HidCaps& BoardCaps() const { return m_boardCaps; }
+    const hid::HidCaps& BoardCaps() const { return m_boardCaps; }
 
 private:
-    void CloseIfValid(HidHandle& handle);
+    void CloseIfValid(hid::HidHandle& handle);
     bool OpenBoard(const std::string& devicePath);
     void LogSystemDeviceNotice(unsigned topLevelUsage);
     // Searches when the board is not known to be there; true when it is.
     bool EnsureFound();
 
-    HidBackend& m_backend;
+    hid::HidBackend& m_backend;
     SilentReporter m_silent;
     Reporter* m_reporter;
     std::function<void()> m_boardFound;
     std::string m_place;
+    std::string m_accessFix;
 
     ReportBuffer m_commandReport{};
     ReportBuffer m_replyReport{};
     bool m_deviceFound = false;
     std::string m_boardDevicePath;
     std::string m_boardDeviceIdentity;
-    HidCaps m_boardCaps{};
+    hid::HidCaps m_boardCaps{};
     // The board node that could not be opened, and why, as last logged: every exchange
     // searches again while the board cannot be opened, and the same lines each time would
     // bury the log.
@@ -112,9 +117,9 @@ private:
     OpenFailure m_openFailure;
     // How the running exchange failed before a reply, if it did.
     std::optional<ExchangeEnd> m_failedEnd;
-    HidHandle m_queryHandle = InvalidHidHandle;
-    HidHandle m_writeHandle = InvalidHidHandle;
-    HidHandle m_readHandle = InvalidHidHandle;
+    hid::HidHandle m_queryHandle = hid::InvalidHidHandle;
+    hid::HidHandle m_writeHandle = hid::InvalidHidHandle;
+    hid::HidHandle m_readHandle = hid::InvalidHidHandle;
 };
 
 }  // namespace boardlink

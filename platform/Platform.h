@@ -8,23 +8,26 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace boardlink {
+namespace hid {
 class HidBackend;
-}  // namespace boardlink
+}  // namespace hid
 
 // The one wall between Tarvik and the system it runs on. Each system has a folder of its
 // own beside this header (linux/, windows/), and the build compiles exactly one of them;
 // nothing above this header knows which. It names nothing of the project's but the device
-// layer's interface (link/HidBackend.h), which each system's folder implements. Every path and every text here is UTF-8, and every
-// file is read and written as bytes, whatever the system calls text.
+// layer's interface (hid/HidBackend.h), which each system's folder implements, and each
+// system's folder uses nothing of the project's but this header and hid/. Every path and
+// every text here is UTF-8, and every file is read and written as bytes, whatever the
+// system calls text.
 namespace platform {
 
 // A device layer for the real boards: the HID interfaces present, each with its USB port
 // (HidInterfaceInfo::port), and the board's reports. A new one for each board link that
 // works on a thread of its own, so that links share nothing.
-std::unique_ptr<boardlink::HidBackend> NewHidBackend();
+std::unique_ptr<hid::HidBackend> NewHidBackend();
 
 // A regular file opened for reading its bytes.
 class InputFile {
@@ -101,5 +104,18 @@ struct HelpWords {
     std::string boardAccess;  // how the programs reach the board, and who may open it
 };
 HelpWords SystemHelpWords();
+
+// For the device watchers, which take the system's device notifications (system code of
+// their own) and hand them on in the device layer's terms:
+// The identity the device layer lists (hid::HidInterfaceInfo::identity) for the device a
+// notification names by its system device path (on Linux the node's sysfs path, as udev
+// reports it: /devices/.../hidraw/hidraw3). Empty when the path does not have that form, and
+// on a system whose device layer lists no identities.
+std::string NotifiedDeviceIdentity(std::string_view systemDevicePath);
+// The system's words for one of its error codes (errno on Linux, GetLastError on Windows).
+std::string SystemErrorText(unsigned long code);
+// The UTF-8 form of the system's wide text (UTF-16 on Windows, UTF-32 on Linux); a code
+// unit that is no character becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view wide);
 
 }  // namespace platform

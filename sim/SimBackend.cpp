@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "link/ReportDescriptor.h"
+#include "hid/ReportDescriptor.h"
 #include "link/Reports.h"
 
 namespace sim {
@@ -33,7 +33,7 @@ const std::vector<uint8_t>& SimBackend::BoardReportDescriptor()
 SimBackend::SimBackend()
 {
     // The board's capabilities come from its descriptor, as the real board's do.
-    const boardlink::ReportDescriptorResult parsed = boardlink::ParseReportDescriptor(BoardReportDescriptor());
+    const hid::ReportDescriptorResult parsed = hid::ParseReportDescriptor(BoardReportDescriptor());
     m_boardCaps = {parsed.lengths.usagePage, parsed.lengths.usage, parsed.lengths.input, parsed.lengths.output};
     m_boardIdentity = PortIdentity(m_boardPath, boardlink::BoardVendorId, boardlink::BoardProductId);
 }
@@ -79,7 +79,7 @@ void SimBackend::ClearRecord()
     m_sent.clear();
 }
 
-std::vector<boardlink::HidInterfaceInfo> SimBackend::EnumerateInterfaces()
+std::vector<hid::HidInterfaceInfo> SimBackend::EnumerateInterfaces()
 {
     const auto held = Hold();
     // A board that dropped out misses the search of the exchange it dropped out of and is
@@ -89,11 +89,11 @@ std::vector<boardlink::HidInterfaceInfo> SimBackend::EnumerateInterfaces()
         m_plugged = true;
     }
     auto other = [](const OtherDevice& d) {
-        return boardlink::HidInterfaceInfo{d.path, d.vendorId, d.productId,
+        return hid::HidInterfaceInfo{d.path, d.vendorId, d.productId,
                                            d.identity.empty() ? PortIdentity(d.path, d.vendorId, d.productId) : d.identity,
                                            d.port};
     };
-    std::vector<boardlink::HidInterfaceInfo> list;
+    std::vector<hid::HidInterfaceInfo> list;
     for (const OtherDevice& d : m_othersInFront)
         list.push_back(other(d));
     if (m_plugged)
@@ -103,7 +103,7 @@ std::vector<boardlink::HidInterfaceInfo> SimBackend::EnumerateInterfaces()
     return list;
 }
 
-void SimBackend::SetPort(boardlink::UsbPort port)
+void SimBackend::SetPort(hid::UsbPort port)
 {
     const auto held = Hold();
     m_port = std::move(port);
@@ -118,33 +118,25 @@ const SimBackend::OtherDevice* SimBackend::FindOther(const std::string& path) co
     return nullptr;
 }
 
-const SimBackend::OpenHandle* SimBackend::FindHandle(boardlink::HidHandle handle) const
-{
-    auto it = m_handles.find(handle);
-    return it == m_handles.end() ? nullptr : &it->second;
-}
-
-boardlink::HidHandle SimBackend::Open(const std::string& path, boardlink::HidAccess access)
+hid::HidHandle SimBackend::Open(const std::string& path, hid::HidAccess access)
 {
     const auto held = Hold();
     m_openedPaths.push_back(path);
     if (!IsBoard(path) && FindOther(path) == nullptr) {
         m_lastError = "No such device";
-        return boardlink::InvalidHidHandle;
+        return hid::InvalidHidHandle;
     }
-    if (IsBoard(path) && m_refuseAccess && access != boardlink::HidAccess::Query) {
+    if (IsBoard(path) && m_refuseAccess && access != hid::HidAccess::Query) {
         m_lastError = "Permission denied";
-        return boardlink::InvalidHidHandle;
+        return hid::InvalidHidHandle;
     }
-    const boardlink::HidHandle handle = m_nextHandle++;
-    m_handles.emplace(handle, OpenHandle{path, access});
-    return handle;
+    return m_handles.Add(OpenHandle{path, access});
 }
 
-bool SimBackend::GetAttributes(boardlink::HidHandle handle, uint16_t& vendorId, uint16_t& productId)
+bool SimBackend::GetAttributes(hid::HidHandle handle, uint16_t& vendorId, uint16_t& productId)
 {
     const auto held = Hold();
-    const OpenHandle* open = FindHandle(handle);
+    const OpenHandle* open = m_handles.Find(handle);
     if (open == nullptr)
         return false;
     if (IsBoard(open->path)) {
@@ -160,10 +152,10 @@ bool SimBackend::GetAttributes(boardlink::HidHandle handle, uint16_t& vendorId, 
     return false;
 }
 
-bool SimBackend::GetCaps(boardlink::HidHandle handle, boardlink::HidCaps& caps)
+bool SimBackend::GetCaps(hid::HidHandle handle, hid::HidCaps& caps)
 {
     const auto held = Hold();
-    const OpenHandle* open = FindHandle(handle);
+    const OpenHandle* open = m_handles.Find(handle);
     if (open == nullptr)
         return false;
     if (IsBoard(open->path)) {
@@ -189,11 +181,11 @@ void SimBackend::Pace() const
 
 std::optional<LinkFault> SimBackend::TakeFault() { return m_faults.Take(++m_faultWrites); }
 
-bool SimBackend::Write(boardlink::HidHandle handle, const uint8_t* report, std::size_t length)
+bool SimBackend::Write(hid::HidHandle handle, const uint8_t* report, std::size_t length)
 {
     auto held = Hold();
-    const OpenHandle* open = FindHandle(handle);
-    if (open == nullptr || open->access != boardlink::HidAccess::Write) {
+    const OpenHandle* open = m_handles.Find(handle);
+    if (open == nullptr || open->access != hid::HidAccess::Write) {
         m_lastError = "Bad file descriptor";
         return false;
     }
@@ -247,13 +239,13 @@ bool SimBackend::Write(boardlink::HidHandle handle, const uint8_t* report, std::
     return true;
 }
 
-boardlink::HidReadResult SimBackend::Read(boardlink::HidHandle handle, uint8_t* buffer, std::size_t length, int timeoutMs)
+hid::HidReadResult SimBackend::Read(hid::HidHandle handle, uint8_t* buffer, std::size_t length, int timeoutMs)
 {
     auto held = Hold();
-    const OpenHandle* open = FindHandle(handle);
-    if (open == nullptr || open->access != boardlink::HidAccess::Read) {
+    const OpenHandle* open = m_handles.Find(handle);
+    if (open == nullptr || open->access != hid::HidAccess::Read) {
         m_lastError = "Bad file descriptor";
-        return boardlink::HidReadResult::Failed;
+        return hid::HidReadResult::Failed;
     }
     // The reply's own USB frame; the board may be unplugged meanwhile.
     if (m_realTiming && !m_inputQueue.empty() && IsBoard(open->path)) {
@@ -273,32 +265,32 @@ boardlink::HidReadResult SimBackend::Read(boardlink::HidHandle handle, uint8_t* 
             m_inputQueue.push_back(std::move(*m_lateReply));
             m_lateReply.reset();
         }
-        return boardlink::HidReadResult::TimedOut;
+        return hid::HidReadResult::TimedOut;
     }
     const SimBoard::Reply& reply = m_inputQueue.front();
     std::copy_n(reply.bytes.begin(), std::min(length, reply.length), buffer);
     if (m_recording)
         Record(m_sent, reply.bytes.data(), reply.length);
     m_inputQueue.erase(m_inputQueue.begin());
-    return boardlink::HidReadResult::Arrived;
+    return hid::HidReadResult::Arrived;
 }
 
 // Cancelling the read does not recall reports: one that arrives afterwards still waits in
 // the device's queue, as with the real driver.
-void SimBackend::Cancel(boardlink::HidHandle) {}
+void SimBackend::Cancel(hid::HidHandle) {}
 
-void SimBackend::Drain(boardlink::HidHandle handle)
+void SimBackend::Drain(hid::HidHandle handle)
 {
     const auto held = Hold();
-    const OpenHandle* open = FindHandle(handle);
-    if (open != nullptr && open->access == boardlink::HidAccess::Read && IsBoard(open->path))
+    const OpenHandle* open = m_handles.Find(handle);
+    if (open != nullptr && open->access == hid::HidAccess::Read && IsBoard(open->path))
         m_inputQueue.clear();
 }
 
-void SimBackend::Close(boardlink::HidHandle handle)
+void SimBackend::Close(hid::HidHandle handle)
 {
     const auto held = Hold();
-    m_handles.erase(handle);
+    m_handles.Take(handle);
 }
 
 }  // namespace sim

@@ -2,13 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "link/HidBackend.h"
+#include "hid/HandleTable.h"
+#include "hid/HidBackend.h"
 #include "sim/Faults.h"
 #include "sim/SimBoard.h"
 
@@ -24,7 +24,7 @@ inline constexpr LinkFault AllLinkFaults[] = {LinkFault::NoReply,       LinkFaul
 // tests and the simulated board's window ask for. A read that would time out returns at
 // once and advances a simulated clock, so a test never waits out the 6000 ms limit; with
 // real timing on it waits out its limit as the real board's link does.
-class SimBackend final : public boardlink::HidBackend {
+class SimBackend final : public hid::HidBackend {
 public:
     // The board's report descriptor: one vendor-defined collection with a 64-byte input
     // and a 64-byte output report and no report ids, so 65 bytes each with the id byte.
@@ -36,9 +36,9 @@ public:
         std::string path;
         uint16_t vendorId = 0;
         uint16_t productId = 0;
-        boardlink::HidCaps caps{};
+        hid::HidCaps caps{};
         std::string identity{};  // empty: PortIdentity of its path, vendor and product
-        boardlink::UsbPort port{};
+        hid::UsbPort port{};
     };
 
     // The identity of a simulated device: each path is a port of its own, and the identity
@@ -65,14 +65,14 @@ public:
     bool Plugged() const { return m_plugged; }
     // The USB port the board is listed at (none by default: its place in the listing alone
     // orders it).
-    void SetPort(boardlink::UsbPort port);
+    void SetPort(hid::UsbPort port);
     const std::string& BoardPath() const { return m_boardPath; }
     const std::string& BoardIdentity() const { return m_boardIdentity; }
     // Another device listed before the board (inFront) or after it.
     void AddOtherDevice(const OtherDevice& device, bool inFront = true);
 
     // What the board declares of itself; tests change it to try odd boards.
-    void SetBoardCaps(const boardlink::HidCaps& caps) { m_boardCaps = caps; }
+    void SetBoardCaps(const hid::HidCaps& caps) { m_boardCaps = caps; }
     // Opens of the board's node for reading or writing fail, as without permission to the
     // node; queries still work, as they need no access to it.
     void RefuseAccess(bool refuse) { m_refuseAccess = refuse; }
@@ -107,29 +107,28 @@ public:
     // Commands the board has received.
     std::size_t ExchangeCount() const { return m_exchanges; }
     uint64_t ElapsedMs() const { return m_elapsedMs; }
-    std::size_t OpenHandleCount() const { return m_handles.size(); }
+    std::size_t OpenHandleCount() const { return m_handles.Size(); }
     // Every path opened, in order, whatever the access.
     const std::vector<std::string>& OpenedPaths() const { return m_openedPaths; }
 
-    std::vector<boardlink::HidInterfaceInfo> EnumerateInterfaces() override;
-    boardlink::HidHandle Open(const std::string& path, boardlink::HidAccess access) override;
-    bool GetAttributes(boardlink::HidHandle handle, uint16_t& vendorId, uint16_t& productId) override;
-    bool GetCaps(boardlink::HidHandle handle, boardlink::HidCaps& caps) override;
-    bool Write(boardlink::HidHandle handle, const uint8_t* report, std::size_t length) override;
-    boardlink::HidReadResult Read(boardlink::HidHandle handle, uint8_t* buffer, std::size_t length, int timeoutMs) override;
-    void Cancel(boardlink::HidHandle handle) override;
-    void Drain(boardlink::HidHandle handle) override;
-    void Close(boardlink::HidHandle handle) override;
+    std::vector<hid::HidInterfaceInfo> EnumerateInterfaces() override;
+    hid::HidHandle Open(const std::string& path, hid::HidAccess access) override;
+    bool GetAttributes(hid::HidHandle handle, uint16_t& vendorId, uint16_t& productId) override;
+    bool GetCaps(hid::HidHandle handle, hid::HidCaps& caps) override;
+    bool Write(hid::HidHandle handle, const uint8_t* report, std::size_t length) override;
+    hid::HidReadResult Read(hid::HidHandle handle, uint8_t* buffer, std::size_t length, int timeoutMs) override;
+    void Cancel(hid::HidHandle handle) override;
+    void Drain(hid::HidHandle handle) override;
+    void Close(hid::HidHandle handle) override;
     std::string LastError() const override { return m_lastError; }
 
 private:
     struct OpenHandle {
         std::string path;
-        boardlink::HidAccess access;
+        hid::HidAccess access;
     };
     bool IsBoard(const std::string& path) const { return m_plugged && path == m_boardPath; }
     const OtherDevice* FindOther(const std::string& path) const;
-    const OpenHandle* FindHandle(boardlink::HidHandle handle) const;
     void Pace() const;
     // The fault that hits the exchange being sent now, if any.
     std::optional<LinkFault> TakeFault();
@@ -140,14 +139,13 @@ private:
     bool m_plugged = true;
     std::string m_boardPath = DefaultBoardPath;
     std::string m_boardIdentity;
-    boardlink::UsbPort m_port;
-    boardlink::HidCaps m_boardCaps;
+    hid::UsbPort m_port;
+    hid::HidCaps m_boardCaps;
     std::vector<OtherDevice> m_othersInFront;
     std::vector<OtherDevice> m_othersBehind;
     bool m_refuseAccess = false;
 
-    std::map<boardlink::HidHandle, OpenHandle> m_handles;
-    boardlink::HidHandle m_nextHandle = 1;
+    hid::HandleTable<OpenHandle> m_handles;
     // Input reports the board has sent and no read has taken yet, oldest first.
     std::vector<SimBoard::Reply> m_inputQueue;
     // A reply on its way that arrives only once the read waiting for it has given up.

@@ -1,12 +1,14 @@
 #include "sim/SimBus.h"
 
+#include <optional>
+
 #include "sim/SimBackend.h"
 
 namespace sim {
 
-using boardlink::HidHandle;
-using boardlink::HidInterfaceInfo;
-using boardlink::InvalidHidHandle;
+using hid::HidHandle;
+using hid::HidInterfaceInfo;
+using hid::InvalidHidHandle;
 
 std::vector<HidInterfaceInfo> SimBus::EnumerateInterfaces()
 {
@@ -20,7 +22,7 @@ std::vector<HidInterfaceInfo> SimBus::EnumerateInterfaces()
     return listed;
 }
 
-HidHandle SimBus::Open(const std::string& path, boardlink::HidAccess access)
+HidHandle SimBus::Open(const std::string& path, hid::HidAccess access)
 {
     // A device layer opens what it listed last, as the platform's does.
     const auto listed = m_listedBy.find(path);
@@ -34,14 +36,13 @@ HidHandle SimBus::Open(const std::string& path, boardlink::HidAccess access)
         m_lastError = board->LastError();
         return InvalidHidHandle;
     }
-    m_routes[m_nextHandle] = {board, inner};
-    return m_nextHandle++;
+    return m_routes.Add({board, inner});
 }
 
 SimBus::Route SimBus::Find(HidHandle handle) const
 {
-    const auto found = m_routes.find(handle);
-    return found == m_routes.end() ? Route{} : found->second;
+    const Route* route = m_routes.Find(handle);
+    return route == nullptr ? Route{} : *route;
 }
 
 bool SimBus::GetAttributes(HidHandle handle, uint16_t& vendorId, uint16_t& productId)
@@ -50,7 +51,7 @@ bool SimBus::GetAttributes(HidHandle handle, uint16_t& vendorId, uint16_t& produ
     return route.board != nullptr && route.board->GetAttributes(route.inner, vendorId, productId);
 }
 
-bool SimBus::GetCaps(HidHandle handle, boardlink::HidCaps& caps)
+bool SimBus::GetCaps(HidHandle handle, hid::HidCaps& caps)
 {
     const Route route = Find(handle);
     return route.board != nullptr && route.board->GetCaps(route.inner, caps);
@@ -67,11 +68,11 @@ bool SimBus::Write(HidHandle handle, const uint8_t* report, std::size_t length)
     return false;
 }
 
-boardlink::HidReadResult SimBus::Read(HidHandle handle, uint8_t* buffer, std::size_t length, int timeoutMs)
+hid::HidReadResult SimBus::Read(HidHandle handle, uint8_t* buffer, std::size_t length, int timeoutMs)
 {
     const Route route = Find(handle);
     if (route.board == nullptr)
-        return boardlink::HidReadResult::Failed;
+        return hid::HidReadResult::Failed;
     return route.board->Read(route.inner, buffer, length, timeoutMs);
 }
 
@@ -89,9 +90,8 @@ void SimBus::Drain(HidHandle handle)
 
 void SimBus::Close(HidHandle handle)
 {
-    if (const Route route = Find(handle); route.board != nullptr)
-        route.board->Close(route.inner);
-    m_routes.erase(handle);
+    if (const std::optional<Route> route = m_routes.Take(handle))
+        route->board->Close(route->inner);
 }
 
 }  // namespace sim

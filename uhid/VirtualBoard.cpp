@@ -1,13 +1,10 @@
 #include "uhid/VirtualBoard.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "link/Reports.h"
+#include "platform/Platform.h"
 #include "sim/SimBackend.h"
 #include "uhid/GadgetDevice.h"
 
@@ -238,17 +235,12 @@ void VirtualBoard::SendDueReplies(Clock::time_point now)
 
 bool VirtualBoard::DumpFlash(const std::string& path, std::string& error) const
 {
-    // Written beside the target and renamed, so a reader never sees half a flash.
-    const std::string part = path + ".part";
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(m_model.Flash().data()), static_cast<std::streamsize>(m_model.Flash().size()));
-    out.close();
-    if (!out || std::rename(part.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+    // Whole or not at all, so a reader never sees half a flash.
+    const std::string problem = platform::SaveFile(path, m_model.Flash(), true, {});
+    if (problem.empty())
+        return true;
+    error = path + ": " + problem;
+    return false;
 }
 
 }  // namespace uhid

@@ -7,12 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "platform/linux/HidrawSysfs.h"
 
 namespace platform {
 
-using boardlink::InvalidHidHandle;
+using hid::InvalidHidHandle;
 
 namespace {
 
@@ -82,7 +83,7 @@ HidHandle HidapiBackend::Open(const std::string& path, HidAccess access)
     auto known = std::find_if(m_lastEnumeration.begin(), m_lastEnumeration.end(),
                               [&](const HidInterfaceInfo& i) { return i.path == path; });
     if (known == m_lastEnumeration.end()) {
-        m_lastError = path + " is not among the HID devices present";
+        m_lastError = hid::NotListed(path);
         return InvalidHidHandle;
     }
     OpenDevice open{*known, nullptr, false};
@@ -104,24 +105,12 @@ HidHandle HidapiBackend::Open(const std::string& path, HidAccess access)
         if (ReadHidrawCaps(m_sysfsRoot, path, lengths, ignored))
             open.usesReportIds = lengths.usesReportIds;
     }
-    const HidHandle handle = m_nextHandle++;
-    m_devices.emplace(handle, open);
-    return handle;
-}
-
-HidapiBackend::OpenDevice* HidapiBackend::Find(HidHandle handle, const char* operation)
-{
-    auto it = m_devices.find(handle);
-    if (it == m_devices.end()) {
-        m_lastError = std::string(operation) + ": no open device has handle " + std::to_string(handle);
-        return nullptr;
-    }
-    return &it->second;
+    return m_devices.Add(open);
 }
 
 bool HidapiBackend::GetAttributes(HidHandle handle, uint16_t& vendorId, uint16_t& productId)
 {
-    OpenDevice* open = Find(handle, "attributes");
+    OpenDevice* open = m_devices.Find(handle, "attributes", m_lastError);
     if (open == nullptr)
         return false;
     vendorId = open->info.vendorId;
@@ -131,7 +120,7 @@ bool HidapiBackend::GetAttributes(HidHandle handle, uint16_t& vendorId, uint16_t
 
 bool HidapiBackend::GetCaps(HidHandle handle, HidCaps& caps)
 {
-    OpenDevice* open = Find(handle, "capabilities");
+    OpenDevice* open = m_devices.Find(handle, "capabilities", m_lastError);
     if (open == nullptr)
         return false;
     ReportLengths lengths;
@@ -143,11 +132,11 @@ bool HidapiBackend::GetCaps(HidHandle handle, HidCaps& caps)
 
 bool HidapiBackend::Write(HidHandle handle, const uint8_t* report, std::size_t length)
 {
-    OpenDevice* open = Find(handle, "write");
+    OpenDevice* open = m_devices.Find(handle, "write", m_lastError);
     if (open == nullptr)
         return false;
     if (open->device == nullptr) {
-        m_lastError = "write: " + open->info.path + " is open for queries only";
+        m_lastError = hid::QueriesOnly("write", open->info.path);
         return false;
     }
     // The report goes out whole, report-id byte first; hidraw drops an id of 0 on the wire.
@@ -160,11 +149,11 @@ bool HidapiBackend::Write(HidHandle handle, const uint8_t* report, std::size_t l
 
 HidReadResult HidapiBackend::Read(HidHandle handle, uint8_t* buffer, std::size_t length, int timeoutMs)
 {
-    OpenDevice* open = Find(handle, "read");
+    OpenDevice* open = m_devices.Find(handle, "read", m_lastError);
     if (open == nullptr)
         return HidReadResult::Failed;
     if (open->device == nullptr || length == 0) {
-        m_lastError = "read: " + open->info.path + (length == 0 ? " has no input report" : " is open for queries only");
+        m_lastError = length == 0 ? hid::NoInputReport(open->info.path) : hid::QueriesOnly("read", open->info.path);
         return HidReadResult::Failed;
     }
     // hidraw delivers a report of id 0 without its id byte: keep byte 0 as the id the
@@ -190,8 +179,8 @@ void HidapiBackend::Cancel(HidHandle) {}
 
 void HidapiBackend::Drain(HidHandle handle)
 {
-    auto it = m_devices.find(handle);
-    if (it == m_devices.end() || it->second.device == nullptr)
+    const OpenDevice* open = m_devices.Find(handle);
+    if (open == nullptr || open->device == nullptr)
         return;
     // Reads without waiting until none is left; hidraw keeps at most 64 reports per open
     // node, so the bound only stops a device that sends as fast as it is read.
@@ -200,21 +189,17 @@ void HidapiBackend::Drain(HidHandle handle)
     // once the host polls it again, a few USB frames after the node was opened: the first
     // read gives it that long. The reply carries nothing that tells it from the next one.
     constexpr int EndpointSettleMs = 50;
-    int firstWaitMs = m_timedOutPaths.erase(it->second.info.path) > 0 ? EndpointSettleMs : 0;
+    int firstWaitMs = m_timedOutPaths.erase(open->info.path) > 0 ? EndpointSettleMs : 0;
     uint8_t report[MaxDrainReportBytes];
     for (int i = 0; i < HidrawQueueLength; ++i, firstWaitMs = 0)
-        if (hid_read_timeout(it->second.device, report, sizeof report, firstWaitMs) <= 0)
+        if (hid_read_timeout(open->device, report, sizeof report, firstWaitMs) <= 0)
             return;
 }
 
 void HidapiBackend::Close(HidHandle handle)
 {
-    auto it = m_devices.find(handle);
-    if (it == m_devices.end())
-        return;
-    if (it->second.device != nullptr)
-        hid_close(it->second.device);
-    m_devices.erase(it);
+    if (const std::optional<OpenDevice> closed = m_devices.Take(handle); closed && closed->device != nullptr)
+        hid_close(closed->device);
 }
 
 std::string HidapiBackend::LastError() const { return m_lastError; }

@@ -1,27 +1,27 @@
 #pragma once
 
-#include <map>
 #include <set>
 #include <string>
 
-#include "link/HidBackend.h"
+#include "hid/HandleTable.h"
+#include "hid/HidBackend.h"
 
 struct hid_device_;
 
 namespace platform {
 
-using boardlink::HidAccess;
-using boardlink::HidCaps;
-using boardlink::HidHandle;
-using boardlink::HidInterfaceInfo;
-using boardlink::HidReadResult;
+using hid::HidAccess;
+using hid::HidCaps;
+using hid::HidHandle;
+using hid::HidInterfaceInfo;
+using hid::HidReadResult;
 
 // The real board over hidapi's hidraw backend. Query handles need no open device node:
 // the attributes come from the enumeration and the capabilities from the node's report
 // descriptor in sysfs, so a board whose node may not be opened is still recognised; the
 // identity of each node comes from sysfs as well, in the form the udev watcher reports.
 // One backend serves one thread; backends in several threads may exist at once.
-class HidapiBackend final : public boardlink::HidBackend {
+class HidapiBackend final : public hid::HidBackend {
 public:
     // sysfsRoot is where the report descriptors are read ("/sys" on a real system).
     explicit HidapiBackend(std::string sysfsRoot = "/sys");
@@ -47,12 +47,10 @@ private:
         // Numbered reports arrive with their id in front; report id 0 arrives without it.
         bool usesReportIds = false;
     };
-    OpenDevice* Find(HidHandle handle, const char* operation);
 
     std::string m_sysfsRoot;
-    std::map<HidHandle, OpenDevice> m_devices;
+    hid::HandleTable<OpenDevice> m_devices;
     std::vector<HidInterfaceInfo> m_lastEnumeration;
-    HidHandle m_nextHandle = 1;
     std::string m_lastError;
     // Nodes whose read timed out: a reply still on its way may wait in the device (a USB IN
     // endpoint keeps it) until the node is opened again, so the next drain there waits for it.

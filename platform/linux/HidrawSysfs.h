@@ -5,18 +5,18 @@
 #include <string_view>
 #include <vector>
 
-#include "link/HidBackend.h"
-#include "link/ReportDescriptor.h"
+#include "hid/HidBackend.h"
+#include "hid/ReportDescriptor.h"
 
 // What sysfs tells about a hidraw node without opening it: its report descriptor, and from
 // that the capabilities the board link asks for; and which device the node belongs to.
 namespace platform {
 
-using boardlink::HidInterfaceInfo;
-using boardlink::ParseReportDescriptor;
-using boardlink::ReportDescriptorResult;
-using boardlink::ReportLengths;
-using boardlink::UsbPort;
+using hid::HidInterfaceInfo;
+using hid::ParseReportDescriptor;
+using hid::ReportDescriptorResult;
+using hid::ReportLengths;
+using hid::UsbPort;
 
 // <sysfsRoot>/class/hidraw/hidrawN/device/report_descriptor for the device node
 // /dev/hidrawN (any directory before the node name). Empty when devicePath does not end

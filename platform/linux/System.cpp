@@ -1,12 +1,15 @@
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/Platform.h"
 #include "platform/linux/HidapiBackend.h"
+#include "platform/linux/HidrawSysfs.h"
 #include "platform/linux/UdevRule.h"
 
 namespace platform {
 
-std::unique_ptr<boardlink::HidBackend> NewHidBackend() { return std::make_unique<HidapiBackend>(); }
+std::unique_ptr<hid::HidBackend> NewHidBackend() { return std::make_unique<HidapiBackend>(); }
 
 std::tm LocalTime(std::time_t moment)
 {
@@ -33,6 +36,36 @@ HelpWords SystemHelpWords()
             "\"No such file or directory\", \"Is a directory\", \"Permission denied\"", "as without the udev rule",
             "reached through its hidraw node; the udev rule installed with the program lets the user logged in "
             "at the seat open it"};
+}
+
+std::string NotifiedDeviceIdentity(std::string_view systemDevicePath) { return HidrawDeviceIdentity(systemDevicePath); }
+
+std::string SystemErrorText(unsigned long code) { return std::strerror(static_cast<int>(code)); }
+
+std::string Utf8FromWide(std::wstring_view wide)
+{
+    std::string utf8;
+    for (const wchar_t unit : wide) {
+        auto code = static_cast<char32_t>(unit);
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            code = 0xFFFD;
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (code >> 18));
+            utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
 }
 
 }  // namespace platform

@@ -21,12 +21,12 @@ extern "C" {
 
 namespace platform::windows {
 
-using boardlink::HidAccess;
-using boardlink::HidCaps;
-using boardlink::HidHandle;
-using boardlink::HidInterfaceInfo;
-using boardlink::HidReadResult;
-using boardlink::InvalidHidHandle;
+using hid::HidAccess;
+using hid::HidCaps;
+using hid::HidHandle;
+using hid::HidInterfaceInfo;
+using hid::HidReadResult;
+using hid::InvalidHidHandle;
 
 namespace {
 
@@ -179,7 +179,7 @@ std::vector<HidInterfaceInfo> HidClassBackend::EnumerateInterfaces()
     }
     SetupDiDestroyDeviceInfoList(present);
 
-    const std::vector<boardlink::UsbPort> ports = NumberBuses(locations);
+    const std::vector<hid::UsbPort> ports = NumberBuses(locations);
     for (std::size_t i = 0; i < listed.size(); ++i)
         listed[i].port = ports[i];
     m_lastEnumeration = listed;
@@ -192,7 +192,7 @@ HidHandle HidClassBackend::Open(const std::string& path, HidAccess access)
     auto known = std::find_if(m_lastEnumeration.begin(), m_lastEnumeration.end(),
                               [&](const HidInterfaceInfo& i) { return SameInterfacePath(i.path, path); });
     if (known == m_lastEnumeration.end()) {
-        m_lastError = path + " is not among the HID devices present";
+        m_lastError = hid::NotListed(path);
         return InvalidHidHandle;
     }
     const std::optional<std::wstring> widePath = Wide(known->path);
@@ -216,19 +216,13 @@ HidHandle HidClassBackend::Open(const std::string& path, HidAccess access)
             return InvalidHidHandle;
         }
     }
-    const HidHandle handle = m_nextHandle++;
-    m_devices.emplace(handle, std::move(open));
-    return handle;
+    return m_devices.Add(std::move(open));
 }
 
 HidClassBackend::OpenDevice* HidClassBackend::Find(HidHandle handle, const char* operation)
 {
-    auto it = m_devices.find(handle);
-    if (it == m_devices.end()) {
-        m_lastError = std::string(operation) + ": no open device has handle " + std::to_string(handle);
-        return nullptr;
-    }
-    return it->second.get();
+    std::unique_ptr<OpenDevice>* open = m_devices.Find(handle, operation, m_lastError);
+    return open == nullptr ? nullptr : open->get();
 }
 
 bool HidClassBackend::GetAttributes(HidHandle handle, uint16_t& vendorId, uint16_t& productId)
@@ -274,7 +268,7 @@ bool HidClassBackend::Write(HidHandle handle, const uint8_t* report, std::size_t
     if (open == nullptr)
         return false;
     if (open->event == nullptr) {
-        m_lastError = "write: " + open->path + " is open for queries only";
+        m_lastError = hid::QueriesOnly("write", open->path);
         return false;
     }
     // The class driver takes exactly one whole report, report-id byte first.
@@ -310,7 +304,7 @@ HidReadResult HidClassBackend::Read(HidHandle handle, uint8_t* buffer, std::size
     if (open == nullptr)
         return HidReadResult::Failed;
     if (open->event == nullptr || length == 0) {
-        m_lastError = "read: " + open->path + (length == 0 ? " has no input report" : " is open for queries only");
+        m_lastError = length == 0 ? hid::NoInputReport(open->path) : hid::QueriesOnly("read", open->path);
         return HidReadResult::Failed;
     }
     // A read that gave up and was not cancelled would take the next report.
@@ -349,23 +343,23 @@ HidReadResult HidClassBackend::Read(HidHandle handle, uint8_t* buffer, std::size
 
 void HidClassBackend::Cancel(HidHandle handle)
 {
-    auto it = m_devices.find(handle);
-    if (it != m_devices.end())
-        it->second->CancelPendingRead();
+    if (std::unique_ptr<OpenDevice>* open = m_devices.Find(handle))
+        (*open)->CancelPendingRead();
 }
 
 void HidClassBackend::Drain(HidHandle handle)
 {
-    auto it = m_devices.find(handle);
-    if (it == m_devices.end() || it->second->event == nullptr)
+    std::unique_ptr<OpenDevice>* open = m_devices.Find(handle);
+    if (open == nullptr || (*open)->event == nullptr)
         return;
     // The class driver keeps the reports that came while no read waited in a queue of the
     // handle; a late reply among them would be taken for the next command's.
-    it->second->CancelPendingRead();
-    HidD_FlushQueue(it->second->file);
+    (*open)->CancelPendingRead();
+    HidD_FlushQueue((*open)->file);
 }
 
-void HidClassBackend::Close(HidHandle handle) { m_devices.erase(handle); }
+// The device taken from the table closes its file as it goes.
+void HidClassBackend::Close(HidHandle handle) { m_devices.Take(handle); }
 
 std::string HidClassBackend::LastError() const { return m_lastError; }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "link/HidBackend.h"
+#include "hid/HandleTable.h"
+#include "hid/HidBackend.h"
 
 // The real board over the Windows HID class driver: the setup API lists the HID interfaces,
 // the class driver gives their attributes and capabilities, and each handle is a file
@@ -14,32 +14,32 @@
 // One backend serves one thread; backends in several threads may exist at once.
 namespace platform::windows {
 
-class HidClassBackend final : public boardlink::HidBackend {
+class HidClassBackend final : public hid::HidBackend {
 public:
     HidClassBackend();
     ~HidClassBackend() override;
     HidClassBackend(const HidClassBackend&) = delete;
     HidClassBackend& operator=(const HidClassBackend&) = delete;
 
-    std::vector<boardlink::HidInterfaceInfo> EnumerateInterfaces() override;
-    boardlink::HidHandle Open(const std::string& path, boardlink::HidAccess access) override;
-    bool GetAttributes(boardlink::HidHandle handle, uint16_t& vendorId, uint16_t& productId) override;
-    bool GetCaps(boardlink::HidHandle handle, boardlink::HidCaps& caps) override;
-    bool Write(boardlink::HidHandle handle, const uint8_t* report, std::size_t length) override;
-    boardlink::HidReadResult Read(boardlink::HidHandle handle, uint8_t* buffer, std::size_t length,
-                                  int timeoutMs) override;
-    void Cancel(boardlink::HidHandle handle) override;
-    void Drain(boardlink::HidHandle handle) override;
-    void Close(boardlink::HidHandle handle) override;
+    std::vector<hid::HidInterfaceInfo> EnumerateInterfaces() override;
+    hid::HidHandle Open(const std::string& path, hid::HidAccess access) override;
+    bool GetAttributes(hid::HidHandle handle, uint16_t& vendorId, uint16_t& productId) override;
+    bool GetCaps(hid::HidHandle handle, hid::HidCaps& caps) override;
+    bool Write(hid::HidHandle handle, const uint8_t* report, std::size_t length) override;
+    hid::HidReadResult Read(hid::HidHandle handle, uint8_t* buffer, std::size_t length, int timeoutMs) override;
+    void Cancel(hid::HidHandle handle) override;
+    void Drain(hid::HidHandle handle) override;
+    void Close(hid::HidHandle handle) override;
     std::string LastError() const override;
 
 private:
     struct OpenDevice;
-    OpenDevice* Find(boardlink::HidHandle handle, const char* operation);
+    // The open device of handle; nullptr, with the refusal in m_lastError, when there is none.
+    OpenDevice* Find(hid::HidHandle handle, const char* operation);
 
-    std::map<boardlink::HidHandle, std::unique_ptr<OpenDevice>> m_devices;
-    std::vector<boardlink::HidInterfaceInfo> m_lastEnumeration;
-    boardlink::HidHandle m_nextHandle = 1;
+    // Each device stays where it was made: a pending read holds its overlapped record.
+    hid::HandleTable<std::unique_ptr<OpenDevice>> m_devices;
+    std::vector<hid::HidInterfaceInfo> m_lastEnumeration;
     std::string m_lastError;
 };
 

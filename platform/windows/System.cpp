@@ -2,10 +2,11 @@
 
 #include "platform/Platform.h"
 #include "platform/windows/HidClassBackend.h"
+#include "platform/windows/WideText.h"
 
 namespace platform {
 
-std::unique_ptr<boardlink::HidBackend> NewHidBackend() { return std::make_unique<windows::HidClassBackend>(); }
+std::unique_ptr<hid::HidBackend> NewHidBackend() { return std::make_unique<windows::HidClassBackend>(); }
 
 std::tm LocalTime(std::time_t moment)
 {
@@ -34,5 +35,12 @@ HelpWords SystemHelpWords()
             "as while another program holds it",
             "reached through the Windows HID class driver, which lets every user open it; no driver is installed"};
 }
+
+// The class driver's listing carries no identity: an interface path names the device alone.
+std::string NotifiedDeviceIdentity(std::string_view) { return {}; }
+
+std::string SystemErrorText(unsigned long code) { return windows::SystemMessage(code); }
+
+std::string Utf8FromWide(std::wstring_view wide) { return windows::Utf8(wide); }
 
 }  // namespace platform

@@ -48,7 +48,7 @@ std::optional<UsbLocation> ParseLocationPath(std::string_view path)
     return location;
 }
 
-std::vector<boardlink::UsbPort> NumberBuses(const std::vector<std::optional<UsbLocation>>& locations)
+std::vector<hid::UsbPort> NumberBuses(const std::vector<std::optional<UsbLocation>>& locations)
 {
     std::vector<std::string> controllers;
     for (const std::optional<UsbLocation>& location : locations)
@@ -57,9 +57,9 @@ std::vector<boardlink::UsbPort> NumberBuses(const std::vector<std::optional<UsbL
     std::sort(controllers.begin(), controllers.end());
     controllers.erase(std::unique(controllers.begin(), controllers.end()), controllers.end());
 
-    std::vector<boardlink::UsbPort> ports;
+    std::vector<hid::UsbPort> ports;
     for (const std::optional<UsbLocation>& location : locations) {
-        boardlink::UsbPort port;
+        hid::UsbPort port;
         if (location) {
             const auto bus = std::lower_bound(controllers.begin(), controllers.end(), location->controller);
             port.push_back(static_cast<int>(bus - controllers.begin()) + 1);

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/HidBackend.h"
+#include "hid/HidBackend.h"
 
 // Where the setup API says a device is plugged in, turned into the board link's UsbPort.
 namespace platform::windows {
@@ -28,6 +28,6 @@ std::optional<UsbLocation> ParseLocationPath(std::string_view path);
 // present are numbered from 1 in the order of their location paths, so that the numbers stay
 // the same from one listing to the next while the controllers do. An empty port for a device
 // without a location.
-std::vector<boardlink::UsbPort> NumberBuses(const std::vector<std::optional<UsbLocation>>& locations);
+std::vector<hid::UsbPort> NumberBuses(const std::vector<std::optional<UsbLocation>>& locations);
 
 }  // namespace platform::windows

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/MainDlg.h"
-#include "link/HidBackend.h"
+#include "hid/HidBackend.h"
 #include "board/Board.h"
 #include "board/BoardText.h"
 #include "dialog/MessageBox.h"
@@ -31,35 +31,35 @@ namespace {
 
 // The device layer of one main window that runs many downloads, each on a simulated board
 // of its own: a board that hangs or was unplugged by one fault is gone with its run.
-class BoardSwitch final : public boardlink::HidBackend {
+class BoardSwitch final : public hid::HidBackend {
 public:
-    void Use(boardlink::HidBackend& board) { m_board = &board; }
+    void Use(hid::HidBackend& board) { m_board = &board; }
 
-    std::vector<boardlink::HidInterfaceInfo> EnumerateInterfaces() override { return m_board->EnumerateInterfaces(); }
-    boardlink::HidHandle Open(const std::string& path, boardlink::HidAccess access) override
+    std::vector<hid::HidInterfaceInfo> EnumerateInterfaces() override { return m_board->EnumerateInterfaces(); }
+    hid::HidHandle Open(const std::string& path, hid::HidAccess access) override
     {
         return m_board->Open(path, access);
     }
-    bool GetAttributes(boardlink::HidHandle handle, uint16_t& vendorId, uint16_t& productId) override
+    bool GetAttributes(hid::HidHandle handle, uint16_t& vendorId, uint16_t& productId) override
     {
         return m_board->GetAttributes(handle, vendorId, productId);
     }
-    bool GetCaps(boardlink::HidHandle handle, boardlink::HidCaps& caps) override { return m_board->GetCaps(handle, caps); }
-    bool Write(boardlink::HidHandle handle, const uint8_t* report, std::size_t length) override
+    bool GetCaps(hid::HidHandle handle, hid::HidCaps& caps) override { return m_board->GetCaps(handle, caps); }
+    bool Write(hid::HidHandle handle, const uint8_t* report, std::size_t length) override
     {
         return m_board->Write(handle, report, length);
     }
-    boardlink::HidReadResult Read(boardlink::HidHandle handle, uint8_t* buffer, std::size_t length, int timeoutMs) override
+    hid::HidReadResult Read(hid::HidHandle handle, uint8_t* buffer, std::size_t length, int timeoutMs) override
     {
         return m_board->Read(handle, buffer, length, timeoutMs);
     }
-    void Cancel(boardlink::HidHandle handle) override { m_board->Cancel(handle); }
-    void Drain(boardlink::HidHandle handle) override { m_board->Drain(handle); }
-    void Close(boardlink::HidHandle handle) override { m_board->Close(handle); }
+    void Cancel(hid::HidHandle handle) override { m_board->Cancel(handle); }
+    void Drain(hid::HidHandle handle) override { m_board->Drain(handle); }
+    void Close(hid::HidHandle handle) override { m_board->Close(handle); }
     std::string LastError() const override { return m_board->LastError(); }
 
 private:
-    boardlink::HidBackend* m_board = nullptr;
+    hid::HidBackend* m_board = nullptr;
 };
 
 struct Shown {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "link/Reports.h"
 #include "sim/SimBackend.h"
 #include "support/FixedTime.h"
+#include "support/ReportRecorder.h"
 #include "support/SystemWords.h"
 
 namespace fs = std::filesystem;
@@ -190,6 +192,21 @@ TEST_F(BoardTest, OperationsAnswerWithTypedFailures)
     dev.RefuseAccess(false);
     dev.Unplug();
     EXPECT_EQ(boardObject.CheckChain().Error().kind, FailureKind::NoBoard);
+}
+
+// The board, not its link, knows the system's words for the fix: its log names the fix under
+// the node that may not be opened, as its failure does.
+TEST_F(BoardTest, UnopenableBoardLogsTheFixUnderTheNode)
+{
+    ReportRecorder<boardlink::Reporter> window;
+    boardObject.SetReporter(&window);
+    dev.RefuseAccess(true);
+    ASSERT_EQ(boardObject.CheckChain().Error().kind, FailureKind::CannotOpen);
+    const auto named = std::find(window.log.begin(), window.log.end(),
+                                 "Cannot open board device " + dev.BoardPath() + ": Permission denied");
+    ASSERT_NE(named, window.log.end());
+    ASSERT_NE(named + 1, window.log.end());
+    EXPECT_EQ(*(named + 1), "  Fix: " + systemwords::AccessFixBrief);
 }
 
 // A board that stops answering costs an operation at most two waits, and the chain check at

@@ -499,6 +499,25 @@ TEST_F(CliProgram, ReadSavesTheBytesADownloadOfTheFileWrites)
     }
 }
 
+// The dump is written whole or not at all, and a dump that cannot be written names its file
+// and the system's cause, and turns a run that went well into a usage error.
+TEST_F(CliProgram, SimDumpThatCannotBeWrittenNamesTheFileAndTheCause)
+{
+    const std::string missing = (m_dir / "missing" / "dump.json").string();
+    const CliRun run = RunCli({"--sim", "--sim-dump", missing, "list"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--sim-dump " + missing + ": cannot be written: " + systemwords::NoSuchFile()),
+              std::string::npos)
+        << run.err;
+
+    const CliRun folder = RunCli({"--sim", "--sim-dump", m_dir.string(), "list"});
+    EXPECT_EQ(folder.exitCode, 2);
+    EXPECT_NE(folder.err.find("--sim-dump " + m_dir.string() + ": cannot be written: "), std::string::npos)
+        << folder.err;
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir));
+    EXPECT_EQ(Names(m_dir), (std::vector<std::string>{"blink.rbf"})) << "no part of a dump is left behind";
+}
+
 TEST_F(CliProgram, ReadOverwritesAFileOnlyWhenTold)
 {
     const std::filesystem::path saved = m_dir / "saved.rbf";

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/BackendDecorator.h"
+#include "hid/BackendDecorator.h"
 #include "link/BoardLink.h"
 #include "sim/SimBackend.h"
 
@@ -11,13 +11,13 @@ using namespace boardlink;
 namespace {
 
 // The simulated board on a platform that cannot tell devices apart: listed without identities.
-class WithoutIdentities final : public BackendDecorator {
+class WithoutIdentities final : public hid::BackendDecorator {
 public:
-    explicit WithoutIdentities(HidBackend& backend) : BackendDecorator(backend) {}
-    std::vector<HidInterfaceInfo> EnumerateInterfaces() override
+    explicit WithoutIdentities(hid::HidBackend& backend) : hid::BackendDecorator(backend) {}
+    std::vector<hid::HidInterfaceInfo> EnumerateInterfaces() override
     {
-        std::vector<HidInterfaceInfo> listed = BackendDecorator::EnumerateInterfaces();
-        for (HidInterfaceInfo& info : listed)
+        std::vector<hid::HidInterfaceInfo> listed = hid::BackendDecorator::EnumerateInterfaces();
+        for (hid::HidInterfaceInfo& info : listed)
             info.identity.clear();
         return listed;
     }
@@ -46,7 +46,7 @@ TEST(BoardNotification, TheBoardIsKnownByItsIdentityWhereBothSidesHaveOne)
         sim::SimBackend board;
         board.Plug("/dev/hidraw3", row.boardIdentity);
         WithoutIdentities anonymous(board);
-        BoardLink link(row.boardIdentity.empty() ? static_cast<HidBackend&>(anonymous) : board);
+        BoardLink link(row.boardIdentity.empty() ? static_cast<hid::HidBackend&>(anonymous) : board);
         ASSERT_TRUE(link.FindBoard()) << row.what;
         EXPECT_EQ(IsBoardNotification(row.notification, link), row.expected) << row.what;
     }

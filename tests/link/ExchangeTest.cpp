@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "support/RecordingWindow.h"
-#include "support/SystemWords.h"
 
 using namespace boardlink;
 
@@ -160,14 +159,15 @@ TEST_F(ExchangeTest, ReportLengthsOutsideTheBuffersRefuseTheBoard)
 TEST_F(ExchangeTest, UnopenableBoardNamesTheNodeAndFailsWithoutWaiting)
 {
     board.RefuseAccess(true);
+    link.SetAccessFix("replug the board");
     link.SetCommand(JtagCheck, 1, 0);
     link.ReplyReport()[StatusByte] = StatusPreset;
     link.ExchangeReports();
-    // The node and the reason, then the fix, said once although the write step and the read
-    // step each searched.
+    // The node and the reason, then the fix its owner gave, said once although the write
+    // step and the read step each searched.
     EXPECT_EQ(window.log, (std::vector<std::string>{
                               "Cannot open board device /dev/hidraw-sim0: Permission denied",
-                              "  Fix: " + systemwords::AccessFixBrief,
+                              "  Fix: replug the board",
                               "<time>",
                               "  Can't write to device",
                               "Undefined error",

@@ -8,7 +8,6 @@
 
 #include "support/TempFolder.h"
 
-using namespace boardlink;
 using namespace platform;
 
 TEST(HidapiBackend, OpenFailureGivesTheSystemsReason)
@@ -37,11 +36,11 @@ TEST(HidapiBackend, CallsOnUnknownPathsAndHandlesFailWithTheirCause)
 {
     HidapiBackend backend;
     backend.EnumerateInterfaces();
-    EXPECT_EQ(backend.Open("/dev/hidraw-not-there", HidAccess::Write), InvalidHidHandle);
+    EXPECT_EQ(backend.Open("/dev/hidraw-not-there", hid::HidAccess::Write), hid::InvalidHidHandle);
     EXPECT_EQ(backend.LastError(), "/dev/hidraw-not-there is not among the HID devices present");
 
     uint8_t report[65] = {};
-    HidCaps caps;
+    hid::HidCaps caps;
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     EXPECT_FALSE(backend.GetAttributes(42, vendorId, productId));
@@ -49,7 +48,7 @@ TEST(HidapiBackend, CallsOnUnknownPathsAndHandlesFailWithTheirCause)
     EXPECT_FALSE(backend.GetCaps(42, caps));
     EXPECT_FALSE(backend.Write(42, report, sizeof report));
     EXPECT_EQ(backend.LastError(), "write: no open device has handle 42");
-    EXPECT_EQ(backend.Read(42, report, sizeof report, 0), HidReadResult::Failed);
+    EXPECT_EQ(backend.Read(42, report, sizeof report, 0), hid::HidReadResult::Failed);
     EXPECT_EQ(backend.LastError(), "read: no open device has handle 42");
     backend.Cancel(42);
     backend.Close(42);

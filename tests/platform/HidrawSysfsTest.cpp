@@ -9,7 +9,6 @@
 
 #include "support/TempFolder.h"
 
-using namespace boardlink;
 using namespace platform;
 
 namespace {
@@ -39,7 +38,7 @@ TEST(UsbPortTest, PortFromTheDevicePath)
 {
     struct Case {
         const char* path;
-        UsbPort port;
+        hid::UsbPort port;
     };
     const Case cases[] = {
         {"/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:0925:1299.0004", {1, 2}},
@@ -51,9 +50,9 @@ TEST(UsbPortTest, PortFromTheDevicePath)
         EXPECT_EQ(UsbPortInDevicePath(c.path), c.port) << c.path;
 
     // Ports sort by number, not by text: port 10 comes after port 9.
-    std::vector<UsbPort> ports = {{1, 10}, {2, 1}, {1, 9}, {1, 9, 3}};
+    std::vector<hid::UsbPort> ports = {{1, 10}, {2, 1}, {1, 9}, {1, 9, 3}};
     std::sort(ports.begin(), ports.end());
-    EXPECT_EQ(ports, (std::vector<UsbPort>{{1, 9}, {1, 9, 3}, {1, 10}, {2, 1}}));
+    EXPECT_EQ(ports, (std::vector<hid::UsbPort>{{1, 9}, {1, 9, 3}, {1, 10}, {2, 1}}));
 }
 
 
@@ -66,9 +65,9 @@ TEST(UsbPortTest, PortOfANodeFromSysfs)
     fs::create_directories(root / "class/hidraw/hidraw3");
     fs::create_directory_symlink(device, root / "class/hidraw/hidraw3/device");
 
-    EXPECT_EQ(UsbPortOfNode(root.string(), "/dev/hidraw3"), (UsbPort{1, 4, 2}));
-    EXPECT_EQ(UsbPortOfNode(root.string(), "/dev/hidraw9"), UsbPort{}) << "no such node";
-    EXPECT_EQ(UsbPortOfNode(root.string(), "/dev/ttyUSB0"), UsbPort{}) << "not a hidraw node";
+    EXPECT_EQ(UsbPortOfNode(root.string(), "/dev/hidraw3"), (hid::UsbPort{1, 4, 2}));
+    EXPECT_EQ(UsbPortOfNode(root.string(), "/dev/hidraw9"), hid::UsbPort{}) << "no such node";
+    EXPECT_EQ(UsbPortOfNode(root.string(), "/dev/ttyUSB0"), hid::UsbPort{}) << "not a hidraw node";
     fs::remove_all(root);
 }
 
@@ -97,7 +96,7 @@ TEST(HidrawSysfs, DescriptorPathOnlyForHidrawNodes)
 TEST(HidrawSysfs, CapsFromTheNodesDescriptor)
 {
     FakeSysfs sysfs(GenericInOut);
-    ReportLengths lengths;
+    hid::ReportLengths lengths;
     std::string error;
     ASSERT_TRUE(ReadHidrawCaps(sysfs.Root(), "/dev/hidraw3", lengths, error)) << error;
     EXPECT_EQ(lengths.input, 65);
@@ -126,7 +125,7 @@ TEST(HidrawSysfs, FailuresNameTheFileAndTheCause)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         FakeSysfs sysfs(row.descriptor);
-        ReportLengths lengths;
+        hid::ReportLengths lengths;
         std::string error;
         EXPECT_FALSE(ReadHidrawCaps(sysfs.Root(), row.devicePath, lengths, error));
         EXPECT_NE(error.find(row.errorContains), std::string::npos) << error;
@@ -137,11 +136,11 @@ TEST(HidrawSysfs, FailuresNameTheFileAndTheCause)
 TEST(HidrawSysfs, EachNodeExaminedOnceAtItsFirstPlace)
 {
     // A node with two top-level collections (keyboard and consumer control) is listed twice.
-    const std::vector<HidInterfaceInfo> listed = {
+    const std::vector<hid::HidInterfaceInfo> listed = {
         {"/dev/hidraw2", 0x046D, 0xC31C}, {"/dev/hidraw0", 0x0925, 0x1299}, {"/dev/hidraw2", 0x046D, 0xC31C},
         {"/dev/hidraw1", 0x0925, 0x1299}, {"/dev/hidraw0", 0x0925, 0x1299},
     };
-    const std::vector<HidInterfaceInfo> unique = UniqueInterfaces(listed);
+    const std::vector<hid::HidInterfaceInfo> unique = UniqueInterfaces(listed);
     ASSERT_EQ(unique.size(), 3u);
     EXPECT_EQ(unique[0].path, "/dev/hidraw2");
     EXPECT_EQ(unique[1].path, "/dev/hidraw0");

@@ -123,11 +123,11 @@ TEST(SimBoardWindow, UnplugsTheBoardWhileAWorkersReadWaitsForItsReply)
     board.SetRealTiming(true);
     sim::SimWatcher watcher;
     sim::SimBoardWindow window(board, watcher);
-    const boardlink::HidHandle handle = board.Open(sim::SimBackend::DefaultBoardPath, boardlink::HidAccess::Read);
-    ASSERT_NE(handle, boardlink::InvalidHidHandle);
+    const hid::HidHandle handle = board.Open(sim::SimBackend::DefaultBoardPath, hid::HidAccess::Read);
+    ASSERT_NE(handle, hid::InvalidHidHandle);
 
     std::atomic<bool> readEnded = false;
-    boardlink::HidReadResult result = boardlink::HidReadResult::Arrived;
+    hid::HidReadResult result = hid::HidReadResult::Arrived;
     std::thread worker([&] {
         std::array<uint8_t, sim::SimBackend::ReportByteLength> reply{};
         result = board.Read(handle, reply.data(), reply.size(), 2000);
@@ -148,7 +148,7 @@ TEST(SimBoardWindow, UnplugsTheBoardWhileAWorkersReadWaitsForItsReply)
     EXPECT_FALSE(readEnded) << "the window waited for the worker's read";
     EXPECT_EQ(window.findChild<QLabel*>()->text(), "Unplugged");
     worker.join();
-    EXPECT_EQ(result, boardlink::HidReadResult::TimedOut);
+    EXPECT_EQ(result, hid::HidReadResult::TimedOut);
     const auto held = board.Hold();
     EXPECT_FALSE(board.Plugged());
 }

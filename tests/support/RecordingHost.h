@@ -14,7 +14,7 @@
 // and what it would log, show and ask.
 class RecordingHost final : public ReportRecorder<MainWindowHost> {
 public:
-    explicit RecordingHost(boardlink::HidBackend& backend, const board::Clock& clock = board::SystemTime)
+    explicit RecordingHost(hid::HidBackend& backend, const board::Clock& clock = board::SystemTime)
         : m_board(backend, clock), m_clock(clock)
     {
         m_board.SetReporter(this);

@@ -3,7 +3,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include "platform/windows/WideText.h"
+#include "platform/Platform.h"
 #endif
 
 // The words of the system the tests run on, where a test names them: how it refuses a file
@@ -12,7 +12,7 @@ namespace systemwords {
 
 #ifdef _WIN32
 // Windows' own words (Wine has words of its own for the same code). 2 is ERROR_FILE_NOT_FOUND.
-inline std::string NoSuchFile() { return platform::windows::SystemMessage(2); }
+inline std::string NoSuchFile() { return platform::SystemErrorText(2); }
 inline std::string IsAFolder() { return "Is a folder"; }
 inline const std::string AccessFixBrief = "close other programs that use the board, replug it";
 inline const std::string AccessFixFullStart = "close every other program that uses the board";

@@ -195,7 +195,7 @@ TEST_F(RealKernel, EnumerationFindsTheBoardAndOnlyItWithAMouseBeside)
 
     std::vector<std::string> boards;
     bool mouseListed = false;
-    for (const HidInterfaceInfo& info : backend.EnumerateInterfaces()) {
+    for (const hid::HidInterfaceInfo& info : backend.EnumerateInterfaces()) {
         if (info.vendorId == BoardVendorId && info.productId == BoardProductId)
             boards.push_back(info.path);
         mouseListed = mouseListed || info.path == mouseNode;
@@ -218,7 +218,7 @@ TEST_F(RealKernel, ReportLengthsComeFromTheNodesDescriptorInSysfs)
     struct Row {
         const char* label;
         std::string node;
-        ReportLengths expected;
+        hid::ReportLengths expected;
     };
     const Row rows[] = {
         {"board", boardNode, {.input = 65, .output = 65, .usagePage = 0xFF00, .usage = 0x01}},
@@ -227,7 +227,7 @@ TEST_F(RealKernel, ReportLengthsComeFromTheNodesDescriptorInSysfs)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        ReportLengths lengths;
+        hid::ReportLengths lengths;
         std::string error;
         ASSERT_TRUE(ReadHidrawCaps("/sys", row.node, lengths, error)) << error;
         EXPECT_EQ(lengths.input, row.expected.input);

@@ -10,10 +10,10 @@ using platform::windows::SameInterfacePath;
 TEST(HidClassBackend, ListsInterfacesAndOpensNoOther)
 {
     const auto backend = platform::NewHidBackend();
-    for (const boardlink::HidInterfaceInfo& info : backend->EnumerateInterfaces())
+    for (const hid::HidInterfaceInfo& info : backend->EnumerateInterfaces())
         EXPECT_FALSE(info.path.empty());
     const std::string absent = "\\\\?\\hid#vid_0925&pid_1299#absent#{4d1e55b2-f16f-11cf-88cb-001111000030}";
-    EXPECT_EQ(backend->Open(absent, boardlink::HidAccess::Query), boardlink::InvalidHidHandle);
+    EXPECT_EQ(backend->Open(absent, hid::HidAccess::Query), hid::InvalidHidHandle);
     EXPECT_EQ(backend->LastError(), absent + " is not among the HID devices present");
     uint16_t vendorId = 0;
     uint16_t productId = 0;

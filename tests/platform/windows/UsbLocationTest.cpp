@@ -41,7 +41,7 @@ TEST(UsbLocation, NumbersControllersInTheOrderOfTheirPaths)
         UsbLocation{first, {2, 1}},
         UsbLocation{second, {1, 3}},
     };
-    const std::vector<boardlink::UsbPort> expected = {{2, 4}, {}, {1, 2, 1}, {2, 1, 3}};
+    const std::vector<hid::UsbPort> expected = {{2, 4}, {}, {1, 2, 1}, {2, 1, 3}};
     EXPECT_EQ(NumberBuses(locations), expected);
 }
 

@@ -1,4 +1,4 @@
-#include "link/ReportDescriptor.h"
+#include "hid/ReportDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-using boardlink::ParseReportDescriptor;
-using boardlink::ReportDescriptorResult;
+using hid::ParseReportDescriptor;
+using hid::ReportDescriptorResult;
 
 namespace {
 
@@ -64,7 +64,7 @@ const std::string FixtureFile = std::string(TARVIK_FIXTURE_DIR) + "/hid-report-d
 // The recorded devices, in the fixture file's order, with their lengths worked out by hand
 // from the descriptor bytes (they agree with the lengths Windows recorded for them).
 
-void ExpectLengths(const boardlink::ReportLengths& lengths, uint16_t input, uint16_t output, uint16_t feature,
+void ExpectLengths(const hid::ReportLengths& lengths, uint16_t input, uint16_t output, uint16_t feature,
                    uint16_t usagePage, uint16_t usage)
 {
     EXPECT_EQ(lengths.input, input);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/HidBackend.h"
+#include "hid/HidBackend.h"
 
-namespace boardlink {
+namespace hid {
 
 // A device layer that passes every call to another one; a layer derived from it changes only
 // the calls it is about (a fault plan, one board of several, a platform without identities).
@@ -34,4 +34,4 @@ private:
     HidBackend& m_inner;
 };
 
-}  // namespace boardlink
+}  // namespace hid

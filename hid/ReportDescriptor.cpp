@@ -1,9 +1,9 @@
-#include "link/ReportDescriptor.h"
+#include "hid/ReportDescriptor.h"
 
 #include <array>
 #include <vector>
 
-namespace boardlink {
+namespace hid {
 namespace {
 
 // Item types and tags of the short-item prefix byte (tag in the high nibble, type in bits 3..2,
@@ -257,4 +257,4 @@ ReportDescriptorResult ParseReportDescriptor(std::span<const uint8_t> descriptor
     return Parser(descriptor).Run();
 }
 
-}  // namespace boardlink
+}  // namespace hid

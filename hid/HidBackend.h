@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-// The device layer beneath the board link: the real board over hidraw (HidapiBackend)
-// and the simulated board (SimBackend) both implement it, so the board link's logic
-// is written once.
-namespace boardlink {
+// The device layer beneath the board link: each system's real boards (HidapiBackend over
+// hidraw on Linux, HidClassBackend over the HID class driver on Windows) and the simulated
+// board (SimBackend, and SimBus for several) all implement it, so the board link's logic is
+// written once.
+namespace hid {
 
 // Where a device is plugged in: the USB bus, then the port numbers down the chain of hubs
 // ("1-2.3" is bus 1, port 2, hub port 3). Devices sorted by it come in the order of their
@@ -68,4 +69,4 @@ public:
     virtual std::string LastError() const = 0;
 };
 
-}  // namespace boardlink
+}  // namespace hid
