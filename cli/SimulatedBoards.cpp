@@ -41,7 +41,7 @@ SimulatedBoards::SimulatedBoards(const SimSetup& setup)
     }
     // The faults are the first board's; its writes are the exchanges counted from 1.
     if (!m_backends.empty())
-        for (const SimFault& fault : setup.faults)
+        for (const sim::PlannedFault& fault : setup.faults)
             m_backends.front()->Faults().Add(fault.kind, fault.exchange);
 }
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/BoardAccess.h"
-#include "cli/SimFault.h"
+#include "sim/FaultSpec.h"
 
 namespace sim {
 class SimBackend;
@@ -19,7 +19,7 @@ namespace cli {
 // What --sim and its companions ask for.
 struct SimSetup {
     int count = 1;
-    std::vector<SimFault> faults;     // on the first board
+    std::vector<sim::PlannedFault> faults;  // on the first board
     std::vector<int> blank;           // boards (from 1) without a serial number
     std::vector<int> noPermission;    // boards (from 1) whose node the user may not open
     bool record = false;              // keep the reports each board receives (--sim-dump)

@@ -73,7 +73,7 @@ function(tarvik_add_core_gtest name)
   tarvik_windows_test(${name})
 endfunction()
 
-foreach(folder platform link pins board boards cli)
+foreach(folder platform link pins board boards sim cli)
   add_subdirectory(tests/${folder})
 endforeach()
 
