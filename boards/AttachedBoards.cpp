@@ -30,7 +30,7 @@ std::vector<AttachedBoard> ListBoards(boardlink::HidBackend& lister)
 void SortByPort(std::vector<AttachedBoard>& boards)
 {
     std::stable_sort(boards.begin(), boards.end(),
-                     [](const AttachedBoard& a, const AttachedBoard& b) { return a.port < b.port; });
+                     [](const AttachedBoard& a, const AttachedBoard& b) { return boardlink::PortBefore(a.port, b.port); });
 }
 
 std::string ProbeAccess(boardlink::HidBackend& backend, const std::string& node)
@@ -61,6 +61,14 @@ std::vector<AttachedBoard> HardwareBoards::Attach()
         m_boardBackends.push_back(std::move(backend));
     }
     return boards;
+}
+
+std::unique_ptr<board::Board> HardwareBoards::OpenFirst(const board::Clock& clock)
+{
+    auto backend = platform::NewHidBackend();
+    auto first = std::make_unique<board::Board>(*backend, clock);
+    m_boardBackends.push_back(std::move(backend));
+    return first;
 }
 
 std::string PortText(const UsbPort& port)

@@ -6,15 +6,15 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
-#include "cli/SimulatedBoards.h"
+#include "cli/SimDump.h"
 
 namespace cli {
 namespace {
 
-bool WriteSimDump(const SimulatedBoards& boards, const std::string& file, Console& console)
+bool WriteSimDump(SimulatedBoards& boards, const std::string& file, Console& console)
 {
     std::ofstream stream(file);
-    stream << boards.Dump().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    stream << SimDump(boards).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     if (stream.good())
         return true;
     ReportUsageError(console, "--sim-dump " + file + ": cannot be written");

@@ -143,10 +143,12 @@ bool IsBoardInterface(const HidInterfaceInfo& info)
     return info.vendorId == BoardVendorId && info.productId == BoardProductId;
 }
 
+bool PortBefore(const UsbPort& a, const UsbPort& b) { return a < b; }
+
 std::vector<HidInterfaceInfo> InPortOrder(std::vector<HidInterfaceInfo> interfaces)
 {
     std::stable_sort(interfaces.begin(), interfaces.end(),
-                     [](const HidInterfaceInfo& a, const HidInterfaceInfo& b) { return a.port < b.port; });
+                     [](const HidInterfaceInfo& a, const HidInterfaceInfo& b) { return PortBefore(a.port, b.port); });
     return interfaces;
 }
 
