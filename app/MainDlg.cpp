@@ -27,10 +27,11 @@
 
 using namespace board;
 
-CMainDlg::CMainDlg(hid::HidBackend& backend, boardlink::DeviceWatcher* watcher, QWidget* parent)
+CMainDlg::CMainDlg(boards::BoardSource& boards, boardlink::DeviceWatcher* watcher, QWidget* parent)
     : CDialog(res::MainDlgTemplate, parent), m_icon(LoadAppIcon()), m_watcher(watcher),
-      // The programming record is stamped by the window's clock, which tests may set.
-      m_board(backend, [this] { return m_clock(); })
+      // Held to no place: the window follows whichever board is first, out and back. The
+      // programming record is stamped by the window's clock, which tests may set.
+      m_boardObject(boards.OpenFirst([this] { return m_clock(); }))
 {
     m_board.SetReporter(this);
     m_board.SetBoardFoundHandler([this] { OnUiThread([this] { RegisterBoardNotification(); }); });

@@ -3,11 +3,13 @@
 #include <QIcon>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/MainWindowHost.h"
 #include "board/Board.h"
+#include "boards/AttachedBoards.h"
 #include "boardtest/BoardWorker.h"
 #include "dialog/Dialog.h"
 #include "link/BoardLink.h"
@@ -17,13 +19,15 @@ class QListWidget;
 class QProgressBar;
 
 // The main window: what the board's flash remembers, the file to download, the three
-// buttons, the progress bar and the activity log. It holds the link to the board on
-// backend, which reports into its log, bar and message boxes.
+// buttons, the progress bar and the activity log. Its board comes from the boards layer:
+// the first board in USB port order each time the board is searched for, as tarvik-cli
+// takes it; the board's link reports into the window's log, bar and message boxes.
 class CMainDlg final : public CDialog, public MainWindowHost {
     Q_OBJECT
 public:
-    // watcher: the source of device notifications; none means the board is not followed.
-    CMainDlg(hid::HidBackend& backend, boardlink::DeviceWatcher* watcher, QWidget* parent = nullptr);
+    // boards: where the board comes from; it outlives the window. watcher: the source of
+    // device notifications; none means the board is not followed.
+    CMainDlg(boards::BoardSource& boards, boardlink::DeviceWatcher* watcher, QWidget* parent = nullptr);
     ~CMainDlg() override;
 
     // MainWindowHost
@@ -95,8 +99,9 @@ private:
     boardlink::DeviceWatcher* m_watcher;
     bool m_boardNotificationRegistered = false;
     board::Clock m_clock = board::SystemTime;
-    // The board and its link; the link reports to this window.
-    board::Board m_board;
+    // The board and its link, from the boards layer; the link reports to this window.
+    std::unique_ptr<board::Board> m_boardObject;
+    board::Board& m_board = *m_boardObject;
     // The thread the board's operations run on; the board is used from it alone while it
     // is not idle.
     BoardWorker m_worker{m_board};

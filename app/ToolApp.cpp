@@ -4,8 +4,8 @@
 
 #include "app/MainDlg.h"
 
-CToolApp::CToolApp(hid::HidBackend& backend, boardlink::DeviceWatcher* watcher)
-    : m_backend(backend), m_watcher(watcher)
+CToolApp::CToolApp(boards::BoardSource& boards, boardlink::DeviceWatcher* watcher)
+    : m_boards(boards), m_watcher(watcher)
 {
 }
 
@@ -13,7 +13,7 @@ bool CToolApp::InitInstance()
 {
     // Qt's controls need no common-control initialisation; the QApplication made in main()
     // stands for it.
-    CMainDlg dlg(m_backend, m_watcher);
+    CMainDlg dlg(m_boards, m_watcher);
     // The one registration of the main window: dialogs without a parent run over it.
     CDialog::SetApplicationWindow(&dlg);
     // The window is placed and shown inside DoModal; the handler runs from its event loop.

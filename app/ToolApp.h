@@ -2,16 +2,16 @@
 
 #include <functional>
 
+#include "boards/AttachedBoards.h"
 #include "link/DeviceWatcher.h"
-#include "hid/HidBackend.h"
 
 class QWidget;
 
-// The application object: runs the main window modally on the board behind backend; the
+// The application object: runs the main window modally on the first board of boards; the
 // program ends when the window closes.
 class CToolApp {
 public:
-    CToolApp(hid::HidBackend& backend, boardlink::DeviceWatcher* watcher);
+    CToolApp(boards::BoardSource& boards, boardlink::DeviceWatcher* watcher);
 
     // Called once the main window is on the screen, while it runs: the place for windows
     // that go beside it.
@@ -21,7 +21,7 @@ public:
     bool InitInstance();
 
 private:
-    hid::HidBackend& m_backend;
+    boards::BoardSource& m_boards;
     boardlink::DeviceWatcher* m_watcher;
     std::function<void(QWidget&)> m_mainWindowShown;
 };

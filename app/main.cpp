@@ -4,6 +4,7 @@
 
 #include "app/InfoOptions.h"
 #include "app/ToolApp.h"
+#include "boards/AttachedBoards.h"
 #include "devicewatch/DeviceEvent.h"
 #include "platform/Platform.h"
 
@@ -26,17 +27,17 @@ const ProgramDescription Tarvik{
 
 }  // namespace
 
-// Tarvik on the real board: the platform's device layer, board attach and detach from the
-// system's device notifications.
+// Tarvik on the real board: the platform's boards, board attach and detach from the system's
+// device notifications.
 int main(int argc, char** argv)
 {
     if (const auto answered = AnswerInfoOption(argc, argv, Tarvik, std::cout))
         return *answered;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
-    const std::unique_ptr<hid::HidBackend> backend = platform::NewHidBackend();
+    boards::HardwareBoards boards;
     const std::unique_ptr<boardlink::DeviceWatcher> watcher = devicewatch::NewSystemWatcher();
-    CToolApp app(*backend, watcher.get());
+    CToolApp app(boards, watcher.get());
     app.InitInstance();
     return 0;
 }

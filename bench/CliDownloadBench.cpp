@@ -19,7 +19,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
-#include "cli/SimulatedBoards.h"
+#include "boards/SimulatedBoards.h"
 #include "sim/SimBackend.h"
 
 namespace {
@@ -51,9 +51,9 @@ struct Measurement {
 
 Measurement DownloadAll(int boards, const std::string& file)
 {
-    cli::SimSetup setup;
+    boards::SimSetup setup;
     setup.count = boards;
-    cli::SimulatedBoards simulated(setup);
+    boards::SimulatedBoards simulated(setup);
     for (std::size_t i = 0; i < simulated.Count(); ++i) {
         simulated.Backend(i).SetLatencyMicroseconds(ExchangeLatencyUs);
         simulated.Backend(i).SetRecording(false);

@@ -26,6 +26,7 @@
 #include "boardtest/TestDlg.h"
 #include "board/Board.h"
 #include "board/Download.h"
+#include "boards/SimulatedBoards.h"
 #include "link/BoardLink.h"
 #include "res/resource.h"
 #include "sim/SimBackend.h"
@@ -121,9 +122,11 @@ int main(int argc, char** argv)
 
     Gap window;
     {
-        sim::SimBackend board;
+        // The board as tarvik-sim has it.
+        boards::SimulatedBoards simulated(boards::SimSetup{});
+        sim::SimBackend& board = simulated.Backend(0);
         board.SetRealTiming(true);
-        CMainDlg dialog(board, nullptr);
+        CMainDlg dialog(simulated, nullptr);
         OpenSettled(dialog);
         dialog.Item<QLineEdit>(IDC_FILE)->setText(QString::fromStdString(file));
         QPushButton* download = dialog.Item<QPushButton>(IDC_DOWNLOAD);
@@ -171,9 +174,11 @@ int main(int argc, char** argv)
 
     Gap attach;
     {
-        sim::SimBackend board;
+        // The board as tarvik-sim has it.
+        boards::SimulatedBoards simulated(boards::SimSetup{});
+        sim::SimBackend& board = simulated.Backend(0);
         board.SetRealTiming(true);
-        CMainDlg dialog(board, nullptr);
+        CMainDlg dialog(simulated, nullptr);
         OpenSettled(dialog);
         board.DropNextReply();
         const boardlink::DeviceNotification boardNode{boardlink::DeviceTypeInterface, sim::SimBackend::DefaultBoardPath};

@@ -30,7 +30,7 @@ std::vector<AttachedBoard> ListBoards(hid::HidBackend& lister)
 void SortByPort(std::vector<AttachedBoard>& boards)
 {
     std::stable_sort(boards.begin(), boards.end(),
-                     [](const AttachedBoard& a, const AttachedBoard& b) { return a.port < b.port; });
+                     [](const AttachedBoard& a, const AttachedBoard& b) { return boardlink::PortBefore(a.port, b.port); });
 }
 
 std::string ProbeAccess(hid::HidBackend& backend, const std::string& node)
@@ -63,7 +63,15 @@ std::vector<AttachedBoard> HardwareBoards::Attach()
     return boards;
 }
 
-std::string PortText(const hid::UsbPort& port)
+std::unique_ptr<board::Board> HardwareBoards::OpenFirst(const board::Clock& clock)
+{
+    auto backend = platform::NewHidBackend();
+    auto first = std::make_unique<board::Board>(*backend, clock);
+    m_boardBackends.push_back(std::move(backend));
+    return first;
+}
+
+std::string PortText(const UsbPort& port)
 {
     if (port.empty())
         return "-";

@@ -36,6 +36,11 @@ public:
     virtual ~BoardSource() = default;
     // The boards attached now, in the order of their USB ports.
     virtual std::vector<AttachedBoard> Attach() = 0;
+    // A board object held to no place, on a device layer of its own that lists every board of
+    // the source: each search takes the first board in USB port order, so it follows a board
+    // that leaves and comes back, or another that takes its place (the window's board). The
+    // source outlives it.
+    virtual std::unique_ptr<board::Board> OpenFirst(const board::Clock& clock) = 0;
 };
 
 // The boards that the device layer lists, in port order, each with its place and port; the
@@ -56,6 +61,7 @@ public:
     HardwareBoards();
     ~HardwareBoards() override;
     std::vector<AttachedBoard> Attach() override;
+    std::unique_ptr<board::Board> OpenFirst(const board::Clock& clock) override;
 
 private:
     std::unique_ptr<hid::HidBackend> m_lister;

@@ -6,10 +6,11 @@
 #include "boards/BoardName.h"
 #include "boards/FailureWords.h"
 #include "boards/SerialNumbering.h"
+#include "boards/SimulatedBoards.h"
 #include "hid/HidBackend.h"
 
-// What the command-line tool takes from the core: the board object, the boards attached and
-// the choice among them, and the words for the board's failures.
+// What the command-line tool takes from the core: the board object, the boards attached (real
+// or simulated) and the choice among them, and the words for the board's failures.
 namespace cli {
 
 using board::Board;
@@ -33,6 +34,8 @@ using boards::ParseBoardName;
 using boards::ParsedBoardName;
 using boards::PortText;
 using boards::SerialText;
+using boards::SimSetup;
+using boards::SimulatedBoards;
 using boards::UsbPort;
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include "board/RbfFile.h"
 #include "cli/ExitCode.h"
 #include "platform/Platform.h"
+#include "sim/FaultSpec.h"
 
 #ifndef TARVIK_VERSION
 #error "TARVIK_VERSION is set by the build"
@@ -172,7 +173,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::os
                     ->group("Simulated boards")
                     ->check(CLI::Range(1, 64));
     app.add_option("--sim-fault", p.faults,
-                   "Fault of the first simulated board at the given exchange (from 1); KIND: " + sim::LinkFaultList())
+                   "Fault of the first simulated board at the given exchange of the run (from 1); also written "
+                   "KIND:AFTER, after AFTER exchanges (KIND alone: the first exchange); KIND: " +
+                       sim::LinkFaultList())
         ->type_name("KIND@EXCHANGE")
         ->group("Simulated boards")
         ->needs(sim);
@@ -319,12 +322,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::os
         setup.noPermission = noPermission;
         setup.portsReversed = portsReversed;
         for (const std::string& text : p.faults) {
-            const ParsedSimFault parsed = ParseSimFault(text);
+            const sim::ParsedFault parsed = sim::ParseFaultSpec(text);
             if (!parsed.fault) {
                 err << ProgramName << ": --sim-fault " << parsed.error << '\n';
                 return {std::nullopt, ExitUsageError};
             }
-            for (const SimFault& planned : setup.faults)
+            for (const sim::PlannedFault& planned : setup.faults)
                 if (planned.exchange == parsed.fault->exchange) {
                     err << ProgramName << ": --sim-fault " << text << ": exchange " << planned.exchange
                         << " has a fault already; the board takes one fault per exchange\n";

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/BoardAccess.h"
-#include "cli/SimulatedBoards.h"
+#include "boards/SimulatedBoards.h"
 
 namespace cli {
 

@@ -7,16 +7,16 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
-#include "cli/SimulatedBoards.h"
+#include "cli/SimDump.h"
 #include "platform/Platform.h"
 
 namespace cli {
 namespace {
 
-bool WriteSimDump(const SimulatedBoards& boards, const std::string& file, Console& console)
+bool WriteSimDump(SimulatedBoards& boards, const std::string& file, Console& console)
 {
     const std::string text =
-        boards.Dump().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+        SimDump(boards).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     // A dump is made afresh by each run: the last one's gives way to it.
     const std::string problem = platform::SaveFile(file, bytes, true, {});

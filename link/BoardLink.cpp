@@ -142,10 +142,12 @@ bool IsBoardInterface(const hid::HidInterfaceInfo& info)
     return info.vendorId == BoardVendorId && info.productId == BoardProductId;
 }
 
+bool PortBefore(const hid::UsbPort& a, const hid::UsbPort& b) { return a < b; }
+
 std::vector<hid::HidInterfaceInfo> InPortOrder(std::vector<hid::HidInterfaceInfo> interfaces)
 {
     std::stable_sort(interfaces.begin(), interfaces.end(),
-                     [](const hid::HidInterfaceInfo& a, const hid::HidInterfaceInfo& b) { return a.port < b.port; });
+                     [](const hid::HidInterfaceInfo& a, const hid::HidInterfaceInfo& b) { return PortBefore(a.port, b.port); });
     return interfaces;
 }
 

@@ -30,6 +30,11 @@ struct OpenFailure {
 // Whether a listed HID interface is a Morvane board, by the vendor and product id listed.
 bool IsBoardInterface(const hid::HidInterfaceInfo& info);
 
+// The order boards are taken in, for every listing of them: whether the device in port a comes
+// before the one in port b (by bus, then port by port down the chain of hubs; a port the
+// platform cannot tell comes first).
+bool PortBefore(const hid::UsbPort& a, const hid::UsbPort& b);
+
 // The interfaces in the order boards are taken from them: by USB port (HidInterfaceInfo::port),
 // so that the first board is the one in the lowest socket whoever looks; interfaces whose
 // ports do not tell them apart keep the platform's order.

@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "app/InfoOptions.h"
-#include "app/MainDlg.h"
 #include "app/ToolApp.h"
+#include "boards/SimulatedBoards.h"
 #include "sim/SimBackend.h"
 #include "simwindow/SimBoardWindow.h"
 #include "simwindow/SimWatcher.h"
@@ -32,13 +32,14 @@ int main(int argc, char** argv)
         return *answered;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
-    sim::SimBackend backend;
+    // One simulated board, as tarvik-cli --sim makes it; nobody reads the reports it receives
+    // here, so none are kept.
+    boards::SimulatedBoards simulated(boards::SimSetup{});
+    sim::SimBackend& backend = simulated.Backend(0);
     backend.SetRealTiming(true);
-    // Nobody reads the reports the board receives here: keep none.
-    backend.SetRecording(false);
     sim::SimWatcher watcher;
     sim::SimBoardWindow boardWindow(backend, watcher);
-    CToolApp app(backend, &watcher);
+    CToolApp app(simulated, &watcher);
     app.SetMainWindowShownHandler([&boardWindow](QWidget& mainWindow) { boardWindow.ShowBeside(mainWindow); });
     app.InitInstance();
     return 0;

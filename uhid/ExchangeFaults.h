@@ -22,9 +22,10 @@ constexpr bool CanMake(ExchangeFault fault) { return fault != ExchangeFault::Wri
 // Which exchanges get which fault, counted from the board's start (the first exchange is 1).
 class ExchangeFaultPlan {
 public:
-    // "KIND" or "KIND:AFTER": the fault hits the exchange after AFTER more exchanges
-    // (0, the default, is the next one) counted from exchangesSoFar. Returns the reason
-    // when the text is refused, else empty.
+    // A fault as sim/FaultSpec.h reads it, for a board that has made exchangesSoFar
+    // exchanges: "KIND" or "KIND:AFTER" after AFTER more (0, the default, is the next one),
+    // "KIND@N" at exchange N from the board's start. Returns the reason when the text is
+    // refused, else empty.
     std::string Add(const std::string& text, uint64_t exchangesSoFar);
     // The fault planned for this exchange, which is then taken off the plan.
     std::optional<ExchangeFault> Take(uint64_t exchange) { return m_planned.Take(exchange); }

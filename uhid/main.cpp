@@ -39,7 +39,8 @@ const char* const CommandHelp =
     "Commands on standard input, one a line, each answered by \"ok COMMAND\" or \"error: REASON\":\n"
     "  unplug, plug, replug      the board leaves, comes back, or both\n"
     "  mouse-plug, mouse-unplug  the mouse beside the board\n"
-    "  fault KIND[:AFTER]        a fault of one exchange (see --fault)\n"
+    "  fault KIND[:AFTER]        a fault of one exchange, AFTER exchanges from now (default 0: the next)\n"
+    "  fault KIND@N              a fault of exchange N from the board's start, still to come (see --fault)\n"
     "  dump [FILE]               write the flash to FILE (default: --flash-out)\n"
     "  quit                      end, as end of input, SIGINT and SIGTERM do\n"
     "  any board setting above, without its dashes: NAME [VALUE]\n"
@@ -241,6 +242,7 @@ int main(int argc, char** argv)
                                                "default: the only one there is)");
     app.add_flag("--mouse", options.mouse, "also plug in a mouse (another kind of HID device)");
     std::string faultHelp = "a fault of one exchange, AFTER exchanges from the start (default 0: the first); "
+                            "also written KIND@N, at exchange N (from 1), as tarvik-cli --sim-fault writes it; "
                             "repeatable. KIND is one of:";
     for (const sim::LinkFaultName& fault : sim::LinkFaultNames)
         if (uhid::CanMake(fault.fault))

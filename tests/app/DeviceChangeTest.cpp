@@ -12,6 +12,7 @@
 #include "res/resource.h"
 #include "devicewatch/UdevWatcher.h"
 #include "sim/SimBackend.h"
+#include "support/BoardsOn.h"
 #include "support/RecordingHost.h"
 #include "support/UdevEventFixture.h"
 
@@ -71,7 +72,8 @@ TEST(DeviceChange, SilentBoardCostsTheOpeningAndAnAttachTwoWaits)
     {
         sim::SimBackend board;
         board.StopAnsweringAfter(0);
-        CMainDlg window(board, nullptr);
+        BoardsOn boards(board);
+        CMainDlg window(boards, nullptr);
         window.InitDialog();
         EXPECT_LE(board.ElapsedMs(), 2u * static_cast<uint64_t>(ReadTimeoutMs)) << "opening";
         EXPECT_EQ(window.ActivityLog->item(window.ActivityLog->count() - 1)->text().toStdString(), notAnswered);

@@ -24,6 +24,7 @@
 #include "link/Reports.h"
 #include "res/resource.h"
 #include "sim/SimBackend.h"
+#include "support/BoardsOn.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ void Open(CMainDlg& window)
 TEST(DownloadButton, DownloadsTheTypedFile)
 {
     sim::SimBackend board;
-    CMainDlg window(board, nullptr);
+    BoardsOn boards(board);
+    CMainDlg window(boards, nullptr);
     window.InitDialog();
     Show(window);
 
@@ -121,7 +123,8 @@ TEST(DownloadButton, RefusedFileTextSendsNothing)
 {
     sim::SimBackend board;
     std::vector<std::string> messages;
-    CMainDlg window(board, nullptr);
+    BoardsOn boards(board);
+    CMainDlg window(boards, nullptr);
     window.SetMessageBoxHandler([&](const MessageBoxRequest& r) { messages.push_back(r.text.toStdString()); });
     window.InitDialog();
     board.ClearRecord();
@@ -147,7 +150,8 @@ TEST(DownloadButton, ReadBackWhenChosen)
 {
     sim::SimBackend board;
     std::vector<std::string> messages;
-    CMainDlg window(board, nullptr);
+    BoardsOn boards(board);
+    CMainDlg window(boards, nullptr);
     window.SetMessageBoxHandler([&](const MessageBoxRequest& r) { messages.push_back(r.text.toStdString()); });
     window.InitDialog();
     Show(window);
@@ -176,7 +180,8 @@ TEST(DownloadButton, WindowAnswersDuringALostReply)
 {
     sim::SimBackend board;
     board.SetRealTiming(true);
-    CMainDlg window(board, nullptr);
+    BoardsOn boards(board);
+    CMainDlg window(boards, nullptr);
     Open(window);
     const auto path = WriteFile("download-lost", "a configuration of a few bytes");
     TypeFileName(window, path.string());
@@ -217,7 +222,8 @@ TEST(DownloadButton, ClosingDuringADownloadAsksFirst)
         // Slow enough that the question comes while pages are being written.
         board.SetLatencyMicroseconds(3000);
         const auto flashBefore = board.Board().Flash();
-        CMainDlg window(board, nullptr);
+        BoardsOn boards(board);
+        CMainDlg window(boards, nullptr);
         Open(window);
         const std::string content(20000, 'c');
         const auto path = WriteFile("download-close", content);

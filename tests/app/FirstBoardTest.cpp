@@ -8,8 +8,8 @@
 #include "board/BoardText.h"
 #include "cli/Program.h"
 #include "res/resource.h"
+#include "boards/SimulatedBoards.h"
 #include "sim/SimBackend.h"
-#include "sim/SimBus.h"
 
 namespace {
 
@@ -27,26 +27,19 @@ TEST(FirstBoard, TheWindowAndListTakeTheBoardInTheLowestPort)
     EXPECT_EQ(listed[0]["serial"], 43);
     EXPECT_EQ(listed[0]["port"], "1-1");
 
-    sim::SimBackend first, second;
-    first.Plug("/dev/hidraw-sim0");
-    first.SetPort({1, 2});
-    second.Plug("/dev/hidraw-sim1");
-    second.SetPort({1, 1});
-    sim::SimBoard::Info info;
-    info.serial = 42;
-    first.Board().WriteInfoBlock(info);
-    info.serial = 43;
-    second.Board().WriteInfoBlock(info);
-    sim::SimBus bus;
-    bus.Add(first);
-    bus.Add(second);
+    // The same two boards from the same source, kept so the first one's reports can be read.
+    boards::SimSetup setup;
+    setup.count = 2;
+    setup.portsReversed = true;
+    setup.record = true;
+    boards::SimulatedBoards simulated(setup);
 
-    CMainDlg window(bus, nullptr);
+    CMainDlg window(simulated, nullptr);
     window.InitDialog();
     EXPECT_EQ(window.Item<QLineEdit>(IDC_SERIAL)->text().toStdString(),
               board::text::Serial(listed[0]["serial"].get<uint16_t>()));
     EXPECT_EQ(window.BoardObject().Node(), listed[0]["node"]);
-    EXPECT_TRUE(first.Received().empty()) << "the board in the higher port is not examined";
+    EXPECT_TRUE(simulated.Backend(0).Received().empty()) << "the board in the higher port is not examined";
 }
 
 }  // namespace

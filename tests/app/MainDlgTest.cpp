@@ -23,6 +23,7 @@
 #include "dialog/MessageBox.h"
 #include "res/resource.h"
 #include "sim/SimBackend.h"
+#include "support/BoardsOn.h"
 #include "support/WhenModalOpens.h"
 #include "simwindow/SimWatcher.h"
 #include "simwindow/SimBoardWindow.h"
@@ -63,7 +64,7 @@ protected:
     // not yet opened.
     void Make(DeviceWatcher* source)
     {
-        dlg = std::make_unique<CMainDlg>(board, source);
+        dlg = std::make_unique<CMainDlg>(boards, source);
         dlg->SetClock(clock);
         dlg->SetMessageBoxHandler([this](const MessageBoxRequest& r) { messages.push_back(r.text.toStdString()); });
     }
@@ -102,6 +103,7 @@ protected:
 
     const Clock clock = [] { return std::time_t{1700000000}; };
     sim::SimBackend board;
+    BoardsOn boards{board};
     CountingWatcher watcher;
     std::unique_ptr<CMainDlg> dlg;
     std::vector<std::string> messages;

@@ -17,6 +17,7 @@
 #include "dialog/MessageBox.h"
 #include "res/resource.h"
 #include "sim/SimBackend.h"
+#include "support/BoardsOn.h"
 #include "support/FaultSweep.h"
 #include "support/FixedTime.h"
 
@@ -73,7 +74,7 @@ struct Shown {
 // One main window, opened once, whose Download button is pressed for every run.
 class SweptWindow {
 public:
-    SweptWindow() : m_window(m_switch, nullptr)
+    SweptWindow() : m_window(m_boards, nullptr)
     {
         sim::SimBackend opening;
         m_switch.Use(opening);
@@ -126,6 +127,7 @@ public:
 
 private:
     BoardSwitch m_switch;
+    BoardsOn m_boards{m_switch};
     CMainDlg m_window;
     std::vector<std::string> m_messages;
 };

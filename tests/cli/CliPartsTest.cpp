@@ -11,7 +11,6 @@
 #include "cli/PinWatch.h"
 #include "cli/Session.h"
 #include "cli/Sha256.h"
-#include "cli/SimFault.h"
 #include "cli/BoardAccess.h"
 
 // The command-line tool's parts that talk to no board.
@@ -35,19 +34,6 @@ TEST(Sha256Test, KnownDigests)
     pieces.Add(std::span(text).first(5));
     pieces.Add(std::span(text).subspan(5));
     EXPECT_EQ(pieces.Hex(), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-}
-
-TEST(SimFaultTest, KindAtExchange)
-{
-    for (const sim::LinkFaultName& entry : sim::LinkFaultNames) {
-        const ParsedSimFault parsed = ParseSimFault(std::string(entry.name) + "@17");
-        ASSERT_TRUE(parsed.fault) << entry.name << ": " << parsed.error;
-        EXPECT_EQ(parsed.fault->kind, entry.fault);
-        EXPECT_EQ(parsed.fault->exchange, 17u);
-    }
-    for (const char* bad : {"no-reply", "no-reply@", "no-reply@0", "no-reply@-3", "no-reply@3x", "@3", "smoke@3",
-                            "No-Reply@3"})
-        EXPECT_FALSE(ParseSimFault(bad).fault) << bad;
 }
 
 TEST(SummaryTest, SaysWhichBoardGotWhichNumberAndCounts)

@@ -10,7 +10,7 @@
 #include "board/Download.h"
 #include "cli/Program.h"
 #include "cli/Sha256.h"
-#include "cli/SimFault.h"
+#include "sim/Faults.h"
 #include "support/SystemWords.h"
 
 // tarvik-cli run as a process on simulated boards: what a user or a script sees of it.

@@ -13,6 +13,7 @@
 #include "res/DialogTemplate.h"
 #include "res/resource.h"
 #include "sim/SimBackend.h"
+#include "support/BoardsOn.h"
 #include "support/WhenModalOpens.h"
 
 // Last: windows.h defines IDOK and IDCANCEL as macros, which the dialogs' ids are named after.
@@ -82,7 +83,7 @@ protected:
     void SetUp() override
     {
         board.Plug(BoardPath);
-        dlg = std::make_unique<CMainDlg>(board, &watcher);
+        dlg = std::make_unique<CMainDlg>(boards, &watcher);
         dlg->InitDialog();
         dlg->show();
         // The window registers for notifications once the board is found, from its event loop.
@@ -102,6 +103,7 @@ protected:
     std::string LastLog() const { return dlg->ActivityLog->item(dlg->ActivityLog->count() - 1)->text().toStdString(); }
 
     sim::SimBackend board;
+    BoardsOn boards{board};
     DeviceNotifyWatcher watcher;
     std::unique_ptr<CMainDlg> dlg;
 };

@@ -11,6 +11,7 @@
 
 #include "app/MainDlg.h"
 #include "app/ToolApp.h"
+#include "boards/SimulatedBoards.h"
 #include "sim/SimBackend.h"
 #include "simwindow/SimBoardWindow.h"
 #include "simwindow/SimWatcher.h"
@@ -66,10 +67,10 @@ TEST(SimBoardWindowPlacement, ScreenTooSmallForBothPutsTheBoardWindowInTheCorner
 // itself: the board window opens beside the running main window, on the screen.
 TEST(SimBoardWindow, OpensBesideTheMainWindowOnTheScreen)
 {
-    sim::SimBackend board;
+    boards::SimulatedBoards simulated(boards::SimSetup{});
     sim::SimWatcher watcher;
-    sim::SimBoardWindow boardWindow(board, watcher);
-    CToolApp app(board, &watcher);
+    sim::SimBoardWindow boardWindow(simulated.Backend(0), watcher);
+    CToolApp app(simulated, &watcher);
     QRect mainFrame, boardFrame, screen;
     app.SetMainWindowShownHandler([&](QWidget& mainWindow) {
         boardWindow.ShowBeside(mainWindow);

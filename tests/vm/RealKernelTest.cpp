@@ -34,6 +34,7 @@
 #include "app/DeviceChange.h"
 #include "app/MainDlg.h"
 #include "board/Download.h"
+#include "boards/AttachedBoards.h"
 #include "board/InfoBlock.h"
 #include "dialog/MessageBox.h"
 #include "link/BoardLink.h"
@@ -471,7 +472,8 @@ TEST_F(RealKernel, TheMainWindowFollowsTheBoardOutAndBack)
     Plugged(board);
     SettleUdev();
     std::vector<std::string> messages;
-    CMainDlg dlg(backend, &watcher);
+    boards::HardwareBoards hardware;
+    CMainDlg dlg(hardware, &watcher);
     dlg.SetMessageBoxHandler([&](const MessageBoxRequest& r) { messages.push_back(r.text.toStdString()); });
     dlg.InitDialog();
     dlg.show();

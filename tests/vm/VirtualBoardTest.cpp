@@ -43,36 +43,20 @@ TEST(VirtualBoard, OutputReportBecomesACommandReportWithOneIdByte)
         EXPECT_EQ(uhid::CommandFromOutput(row.output, 4), row.command) << row.label;
 }
 
-TEST(VirtualBoard, FaultPlanCountsExchangesFromNow)
+// The spellings are sim/FaultSpec.h's (its tests hold the table); the plan counts from the
+// exchanges made so far and takes no failed write, which a uhid device cannot make.
+TEST(VirtualBoard, FaultPlanCountsFromNowAndTakesNoFailedWrite)
 {
     uhid::ExchangeFaultPlan plan;
     EXPECT_EQ(plan.Add("no-reply", 0), "");
     EXPECT_EQ(plan.Add("late-reply:2", 10), "");
+    EXPECT_EQ(plan.Add("hang@20", 10), "");
+    EXPECT_NE(plan.Add("failed-write", 0), "");
     EXPECT_EQ(plan.Take(1), uhid::ExchangeFault::NoReply);
     EXPECT_EQ(plan.Take(1), std::nullopt) << "a fault hits one exchange only";
     EXPECT_EQ(plan.Take(12), std::nullopt);
     EXPECT_EQ(plan.Take(13), uhid::ExchangeFault::LateReply);
-}
-
-TEST(VirtualBoard, FaultTextsThatAreRefusedSayWhy)
-{
-    struct Row {
-        const char* text;
-        const char* reason;
-    };
-    const Row rows[] = {
-        {"no-replies", "no such fault (no-reply, late-reply, refused, garbled-status, unplug, drop-out, hang)"},
-        {"no-reply:", "\"\" is not a count of exchanges"},
-        {"no-reply:two", "\"two\" is not a count of exchanges"},
-        {"no-reply:-1", "\"-1\" is not a count of exchanges"},
-        {"no-reply:3x", "\"3x\" is not a count of exchanges"},
-    };
-    for (const Row& row : rows) {
-        uhid::ExchangeFaultPlan plan;
-        const std::string error = plan.Add(row.text, 0);
-        EXPECT_NE(error.find(row.reason), std::string::npos) << row.text << ": " << error;
-        EXPECT_EQ(plan.Take(1), std::nullopt) << row.text;
-    }
+    EXPECT_EQ(plan.Take(20), uhid::ExchangeFault::Hang);
 }
 
 TEST(VirtualBoard, SettingsChangeTheFirmwareModelOrSayWhyNot)

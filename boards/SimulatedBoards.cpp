@@ -1,11 +1,12 @@
-#include "cli/SimulatedBoards.h"
+#include "boards/SimulatedBoards.h"
 
 #include <algorithm>
 
 #include "board/Download.h"
 #include "sim/SimBackend.h"
+#include "sim/SimBus.h"
 
-namespace cli {
+namespace boards {
 namespace {
 
 bool Listed(const std::vector<int>& boards, std::size_t index)
@@ -15,8 +16,6 @@ bool Listed(const std::vector<int>& boards, std::size_t index)
 
 }  // namespace
 
-// The simulated board holds one planned fault at a time: each fault of the plan is handed to
-// it just before the exchange it is planned for.
 std::string SimulatedBoards::NodeOf(std::size_t index) { return "/dev/hidraw-sim" + std::to_string(index); }
 
 SimulatedBoards::SimulatedBoards(const SimSetup& setup)
@@ -41,7 +40,7 @@ SimulatedBoards::SimulatedBoards(const SimSetup& setup)
     }
     // The faults are the first board's; its writes are the exchanges counted from 1.
     if (!m_backends.empty())
-        for (const SimFault& fault : setup.faults)
+        for (const sim::PlannedFault& fault : setup.faults)
             m_backends.front()->Faults().Add(fault.kind, fault.exchange);
 }
 
@@ -53,33 +52,22 @@ std::vector<AttachedBoard> SimulatedBoards::Attach()
     // together they are put in the order of their ports.
     std::vector<AttachedBoard> boards;
     for (const auto& backend : m_backends)
-        for (AttachedBoard& board : boards::ListBoards(*backend)) {
-            board.accessError = boards::ProbeAccess(*backend, board.node);
+        for (AttachedBoard& board : ListBoards(*backend)) {
+            board.accessError = ProbeAccess(*backend, board.node);
             boards.push_back(std::move(board));
         }
-    boards::SortByPort(boards);
+    SortByPort(boards);
     return boards;
 }
 
-nlohmann::ordered_json SimulatedBoards::Dump() const
+std::unique_ptr<board::Board> SimulatedBoards::OpenFirst(const board::Clock& clock)
 {
-    nlohmann::ordered_json boards = nlohmann::ordered_json::array();
-    for (std::size_t i = 0; i < m_backends.size(); ++i) {
-        sim::SimBackend& backend = *m_backends[i];
-        const auto& flash = backend.Board().Flash();
-        nlohmann::ordered_json commands = nlohmann::ordered_json::array();
-        for (const std::vector<uint8_t>& report : backend.Received())
-            commands.push_back(CommandName(report.size() > 1 ? report[1] : 0));
-        boards.push_back({
-            {"node", NodeOf(i)},
-            {"serial", flash[0] | (flash[1] << 8)},
-            {"plugged", backend.Plugged()},
-            {"programming_mode", backend.Board().InProgrammingMode()},
-            {"test_mode", backend.Board().InTestMode()},
-            {"commands", commands},
-        });
-    }
-    return {{"boards", boards}};
+    auto bus = std::make_unique<sim::SimBus>();
+    for (const auto& backend : m_backends)
+        bus->Add(*backend);
+    auto first = std::make_unique<board::Board>(*bus, clock);
+    m_buses.push_back(std::move(bus));
+    return first;
 }
 
-}  // namespace cli
+}  // namespace boards

@@ -5,21 +5,20 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "cli/BoardAccess.h"
-#include "cli/SimFault.h"
+#include "boards/AttachedBoards.h"
+#include "sim/FaultSpec.h"
 
 namespace sim {
 class SimBackend;
+class SimBus;
 }
 
-namespace cli {
+namespace boards {
 
-// What --sim and its companions ask for.
+// What tarvik-cli's --sim and its companions ask for; as it stands, the one board tarvik-sim has.
 struct SimSetup {
     int count = 1;
-    std::vector<SimFault> faults;     // on the first board
+    std::vector<sim::PlannedFault> faults;  // on the first board
     std::vector<int> blank;           // boards (from 1) without a serial number
     std::vector<int> noPermission;    // boards (from 1) whose node the user may not open
     bool record = false;              // keep the reports each board receives (--sim-dump)
@@ -43,17 +42,19 @@ public:
     explicit SimulatedBoards(const SimSetup& setup);
     ~SimulatedBoards() override;
     std::vector<AttachedBoard> Attach() override;
+    // The first board on a bus of all of them, as one PC sees several boards.
+    std::unique_ptr<board::Board> OpenFirst(const board::Clock& clock) override;
 
     sim::SimBackend& Backend(std::size_t index) { return *m_backends.at(index); }
     std::size_t Count() const { return m_backends.size(); }
-    // Each board's state as the run left it and every command it received, in order.
-    nlohmann::ordered_json Dump() const;
 
     static std::string NodeOf(std::size_t index);
     static constexpr uint16_t FirstSerial = 42;
 
 private:
     std::vector<std::unique_ptr<sim::SimBackend>> m_backends;
+    // The buses of the boards held to no place; they go before the boards they reach.
+    std::vector<std::unique_ptr<sim::SimBus>> m_buses;
 };
 
-}  // namespace cli
+}  // namespace boards
