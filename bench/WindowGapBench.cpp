@@ -25,6 +25,7 @@
 #include "app/MainDlg.h"
 #include "boardtest/TestDlg.h"
 #include "board/Board.h"
+#include "board/ConfigurationImage.h"
 #include "board/Download.h"
 #include "link/BoardLink.h"
 #include "res/resource.h"
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
         board.SetRealTiming(true);
         board::Board object(board);
         board.DropNextReply(LostReplyAt);
-        onUiThread = MeasureGap([&] { object.Download(file); }, [] { return true; });
+        onUiThread = MeasureGap([&] { object.Download(board::ConfigurationImage::Read(file)); }, [] { return true; });
     }
 
     Gap window;
