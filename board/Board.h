@@ -170,7 +170,7 @@ enum class PinLevel { High, Low, HiZ };
 class BoardObserver {
 public:
     virtual ~BoardObserver() = default;
-    // The download read the file: bytes of it go to the board.
+    // The download takes the file (after a blank board's number): bytes of it go to the board.
     virtual void FileRead(std::size_t /*bytes*/) {}
     // Pages of the configuration area: done out of total bytes.
     virtual void Progress(std::size_t /*done*/, std::size_t /*total*/) {}
