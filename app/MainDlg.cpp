@@ -17,6 +17,7 @@
 #include "app/SystemMenu.h"
 #include "app/IconPlacement.h"
 #include "board/BoardText.h"
+#include "board/ConfigurationImage.h"
 #include "board/LeadingInt.h"
 #include "board/LocalTime.h"
 #include "boardtest/TestDlg.h"
@@ -109,10 +110,12 @@ void CMainDlg::OnDownload()
     m_downloading = true;
     RunOnBoard(
         [this, file = m_strFile, readBack = m_readBackAfterDownload] {
-            // The file text names the file and, for a blank board, its number.
+            // The file text names the file and, for a blank board, its number. The file is
+            // read once: the download and its read-back take the same bytes.
+            const Result<ConfigurationImage> image = ConfigurationImage::Read(file);
             DownloadEvents events(*this);
             m_board.SetObserver(&events);
-            const Result<DownloadResult> result = m_board.Download(file, board::SerialFromFileText(file));
+            const Result<DownloadResult> result = m_board.Download(image, board::SerialFromFileText(file));
             m_board.SetObserver(nullptr);
             // The boxes and the end of the log are the UI thread's; the worker goes on once
             // a message box has been read, as on the UI thread.
@@ -123,7 +126,7 @@ void CMainDlg::OnDownload()
                 },
                 true);
             if (readBack && !m_stopRequested && result && result->EveryPageWritten())
-                LogReadBack(m_board.ReadBack(file));
+                LogReadBack(m_board.ReadBack(*image));
         },
         [this] {
             m_downloading = false;

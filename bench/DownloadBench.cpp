@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/ConfigurationImage.h"
 #include "board/Download.h"
 #include "link/BoardLink.h"
 #include "sim/SimBackend.h"
@@ -39,11 +40,12 @@ void BM_FullDownload(benchmark::State& state)
     board::Board object(board);
     board.SetLatencyMicroseconds(static_cast<unsigned>(state.range(0)));
     const std::string file = WriteFullConfigFile();
+    const board::Result<board::ConfigurationImage> image = board::ConfigurationImage::Read(file);
 
     std::size_t exchanges = 0;
     for (auto _ : state) {
         board.ClearRecord();
-        benchmark::DoNotOptimize(object.Download(file));
+        benchmark::DoNotOptimize(object.Download(image));
         exchanges = board.Received().size();
     }
     state.counters["exchanges"] = static_cast<double>(exchanges);

@@ -25,6 +25,7 @@
 #include "app/MainDlg.h"
 #include "boardtest/TestDlg.h"
 #include "board/Board.h"
+#include "board/ConfigurationImage.h"
 #include "board/Download.h"
 #include "boards/SimulatedBoards.h"
 #include "link/BoardLink.h"
@@ -117,7 +118,7 @@ int main(int argc, char** argv)
         board.SetRealTiming(true);
         board::Board object(board);
         board.DropNextReply(LostReplyAt);
-        onUiThread = MeasureGap([&] { object.Download(file); }, [] { return true; });
+        onUiThread = MeasureGap([&] { object.Download(board::ConfigurationImage::Read(file)); }, [] { return true; });
     }
 
     Gap window;

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "board/ConfigurationImage.h"
 #include "board/Download.h"
 #include "board/InfoRecord.h"
-#include "board/RbfFile.h"
 #include "link/BoardLink.h"
 #include "link/BoardNotification.h"
 #include "link/Reports.h"
@@ -41,24 +41,6 @@ using FlashImage = std::array<uint8_t, FlashImageSize>;
 
 // A NoReply-like failure of a command that was not sent because the board is silent.
 Failure Lost(uint8_t command) { return Failure{FailureKind::NoReply, command, 0, {}, {}, {}, {}, 0}; }
-
-Failure FileFailure(std::string cause, FileProblem problem = FileProblem::CannotOpen, uint64_t bytes = 0)
-{
-    return Failure{FailureKind::FileRefused, 0, 0, {}, std::move(cause), {}, problem, bytes};
-}
-
-std::optional<Failure> ConfigFileRefusal(const RbfFileContents& file)
-{
-    if (file.fileBytes == 0)
-        return FileFailure("the file is empty: it holds no configuration", FileProblem::Empty);
-    // Erased-flash padding past the area is what the flash holds there anyway.
-    if (!file.onlyErasedPastBuffer)
-        return FileFailure("the file is " + std::to_string(file.fileBytes) +
-                               " bytes long; the board's configuration area holds " +
-                               std::to_string(MaxConfigFileBytes) + " bytes",
-                           FileProblem::TooLong, file.fileBytes);
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -318,25 +300,22 @@ Result<BoardInfo> Board::GiveSerialNumber(uint16_t serial)
     return InfoOf(block);
 }
 
-Result<DownloadResult> Board::Download(const std::string& path, std::optional<uint16_t> serial)
+Result<DownloadResult> Board::Download(const Result<ConfigurationImage>& file, std::optional<uint16_t> serial)
 {
     Impl& impl = *m_impl;
     impl.Begin();
     BoardObserver& observer = *impl.observer;
 
+    // The file was read and judged before anything is sent, so that a file that cannot be a
+    // configuration leaves the board exactly as it was.
+    if (!file && file.Error().file != FileProblem::CannotOpen)
+        return file.Error();
     // Bytes that neither the board nor the file fill are what erased flash holds.
     FlashImage image;
     image.fill(0xFF);
     const std::span<uint8_t> block = std::span(image).first(InfoBlockSize);
-    // The file is read and judged before anything is sent, so that a file that cannot be a
-    // configuration leaves the board exactly as it was.
-    std::string cause;
-    const std::optional<RbfFileContents> file =
-        ReadRbfFile(path, std::span(image).subspan(InfoBlockSize, MaxConfigFileBytes), &cause);
-    if (file) {
-        if (std::optional<Failure> refusal = ConfigFileRefusal(*file))
-            return std::move(*refusal);
-    }
+    if (file)
+        std::copy(file->Bytes().begin(), file->Bytes().end(), image.begin() + InfoBlockSize);
 
     DownloadResult result;
     impl.ProgrammingMode(true);
@@ -360,9 +339,9 @@ Result<DownloadResult> Board::Download(const std::string& path, std::optional<ui
     }
     // A file that cannot be opened still gives a blank board its number.
     if (!file)
-        return FileFailure(cause);
-    result.fileBytes = file->count;
-    observer.FileRead(file->count);
+        return file.Error();
+    result.fileBytes = file->Bytes().size();
+    observer.FileRead(result.fileBytes);
 
     result.end = DownloadEnd::Configured;
     // The bound is the file limit, not the area's size: 256 pages, the last at 32640.
@@ -383,7 +362,7 @@ Result<DownloadResult> Board::Download(const std::string& path, std::optional<ui
 
     if (result.end == DownloadEnd::Configured) {
         if (result.block == BlockEnd::Written || result.block == BlockEnd::ReadBack) {
-            RecordProgramming(block, path, impl.clock);
+            RecordProgramming(block, file->Name(), impl.clock);
             std::optional<Failure> failed = impl.WritePage(Page0Address, block.data());
             if (!failed)
                 failed = impl.WritePage(Page1Address, block.data() + FlashPageSize);
@@ -414,18 +393,14 @@ Result<DownloadResult> Board::Download(const std::string& path, std::optional<ui
     return result;
 }
 
-Result<Comparison> Board::ReadBack(const std::string& path)
+Result<Comparison> Board::ReadBack(const ConfigurationImage& image)
 {
     Impl& impl = *m_impl;
     impl.Begin();
-    // The area as the download writes it: the file's bytes, erased flash after them.
+    // The area as the download writes it: the image's bytes, erased flash after them.
     std::array<uint8_t, ConfigAreaSize> area;
     area.fill(0xFF);
-    std::string cause;
-    const std::optional<RbfFileContents> file =
-        ReadRbfFile(path, std::span(area).first(MaxConfigFileBytes), &cause);
-    if (!file)
-        return FileFailure(cause);
+    std::copy(image.Bytes().begin(), image.Bytes().end(), area.begin());
     std::array<uint8_t, FlashPageSize> page{};
     for (std::size_t offset = 0; offset < ConfigAreaSize; offset += FlashPageSize) {
         if (auto failed = impl.ReadPage(static_cast<unsigned>(ConfigAreaAddress + offset), page.data()))

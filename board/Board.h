@@ -30,6 +30,8 @@ struct DeviceNotification;
 // boxes and exit codes; nothing here is text meant to be read back.
 namespace board {
 
+class ConfigurationImage;
+
 // Why an operation did not give what it was asked for.
 enum class FailureKind {
     NoBoard,         // no board is attached
@@ -171,7 +173,7 @@ enum class PinLevel { High, Low, HiZ };
 class BoardObserver {
 public:
     virtual ~BoardObserver() = default;
-    // The download read the file: bytes of it go to the board.
+    // The download takes the file (after a blank board's number): bytes of it go to the board.
     virtual void FileRead(std::size_t /*bytes*/) {}
     // Pages of the configuration area: done out of total bytes.
     virtual void Progress(std::size_t /*done*/, std::size_t /*total*/) {}
@@ -227,13 +229,16 @@ public:
     Result<Done> ReadFlashPage(unsigned address, std::span<uint8_t, FlashPageSize> page);
     Result<Done> WritePage(unsigned address, std::span<const uint8_t, FlashPageSize> page);
 
-    // Downloads the file at path: a blank board first takes serial, when one is given. A file
-    // that cannot be used is refused (FileRefused) before anything but the blank board's
-    // number is sent; the serial number is given even when the file cannot be opened.
-    Result<DownloadResult> Download(const std::string& path, std::optional<uint16_t> serial = std::nullopt);
-    // Reads the configuration area back and compares it with what a download of the file
-    // writes there: the file's bytes, erased flash (0xFF) after them.
-    Result<Comparison> ReadBack(const std::string& path);
+    // Downloads the image, or answers with the file's refusal: a blank board first takes
+    // serial, when one is given. A file that cannot be a configuration (empty, too long) is
+    // refused (FileRefused) before anything is sent; one that could not be read is refused
+    // after the blank board's number, so that the serial number is given even when the file
+    // cannot be opened.
+    Result<DownloadResult> Download(const Result<ConfigurationImage>& image,
+                                    std::optional<uint16_t> serial = std::nullopt);
+    // Reads the configuration area back and compares it with what a download of the image
+    // writes there: its bytes, erased flash (0xFF) after them.
+    Result<Comparison> ReadBack(const ConfigurationImage& image);
     // Gives a blank board its number (page 0 rewritten with it); when the write failed
     // the block is read back and the failure tells what the board holds via the observer.
     Result<BoardInfo> GiveSerialNumber(uint16_t serial);

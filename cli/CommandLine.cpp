@@ -5,7 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "board/Download.h"
-#include "board/RbfFile.h"
+#include "board/ConfigurationImage.h"
 #include "cli/ExitCode.h"
 #include "platform/Platform.h"
 #include "sim/FaultSpec.h"
@@ -90,14 +90,14 @@ scripts beside the words of "result", and so does each board of list that could 
 read: null when it succeeded, else no-board, cannot-open (the node may not be opened),
 no-reply (the board did not answer), not-done (it answered with another status),
 refused, chain-not-usable, file-refused (the file cannot be a configuration) or stopped
-(Ctrl-C); download adds verify-differs (the read-back differs from the file) and
-file-changed (FILE changed while the boards were downloaded); read adds
-no-configuration (the area is erased), beyond-file-limit (the area's last byte is not
-erased flash, which no download writes) and file-not-written.
+(Ctrl-C); download adds verify-differs (the read-back differs from the file); read
+adds no-configuration (the area is erased), beyond-file-limit (the area's last byte is
+not erased flash, which no download writes) and file-not-written.
 
-With --json, download gives "sha256", the SHA-256 digest of FILE: every board that is
-"verified" holds exactly the bytes with that digest. A FILE that changes during the
-download fails every board with file-changed.
+With --json, download gives "sha256", the SHA-256 digest of FILE (null when the boards
+refuse FILE): every board that is "verified" holds exactly the bytes with that digest.
+FILE is read once, before any board is touched: every board is written and read back
+with the same bytes, whatever happens to FILE meanwhile.
 
 Messages about a file give the system's cause, such as
 )" + words.fileCauses + R"(.
@@ -345,15 +345,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::os
         if (!simConfig.empty()) {
             // Read as a download reads it, but as far as the whole area, so that a board can
             // hold what no download writes.
-            setup.configuration.assign(board::ConfigAreaSize, 0xFF);
             std::string cause;
-            const std::optional<board::RbfFileContents> file = board::ReadRbfFile(simConfig, setup.configuration, &cause);
-            if (!file || !file->onlyErasedPastBuffer) {
+            std::optional<board::ConfigurationFile> file =
+                board::ReadConfigurationFile(simConfig, board::ConfigAreaSize, cause);
+            if (!file || !file->onlyErasedPast) {
                 err << ProgramName << ": --sim-config " << simConfig << ": "
                     << (file ? "longer than the configuration area" : cause) << '\n';
                 return {std::nullopt, ExitUsageError};
             }
-            setup.configuration.resize(file->count);
+            setup.configuration = std::move(file->bytes);
         }
         setup.fileName = simFileName;
         setup.record = !o.simDumpFile.empty();

@@ -5,13 +5,12 @@
 #include "board/DownloadLog.h"
 #include "board/LeadingInt.h"
 #include "board/LocalTime.h"
-#include "board/RbfFile.h"
+#include "board/ConfigurationImage.h"
 #include "boards/SerialList.h"
 #include "cli/BoardFacts.h"
 #include "cli/Commands.h"
 #include "cli/DownloadSummary.h"
 #include "cli/ExitCode.h"
-#include "cli/Sha256.h"
 #include "link/Reporter.h"
 #include "platform/Platform.h"
 
@@ -79,11 +78,14 @@ void KeepFailure(BoardDownload& result, const std::string& key)
         result.failure = key;
 }
 
-void Download(DownloadJob& job, const Options& options, const LogSink& logLine);
+// Every board of the run takes the same image: the file as it was read once.
+using Image = board::Result<board::ConfigurationImage>;
 
-void RunJob(DownloadJob& job, const Options& options, const LogSink& logLine)
+void Download(DownloadJob& job, const Image& image, const Options& options, const LogSink& logLine);
+
+void RunJob(DownloadJob& job, const Image& image, const Options& options, const LogSink& logLine)
 {
-    Download(job, options, logLine);
+    Download(job, image, options, logLine);
     BoardDownload& result = job.result;
     if (result.succeeded)
         result.failure.clear();
@@ -91,7 +93,7 @@ void RunJob(DownloadJob& job, const Options& options, const LogSink& logLine)
         result.failure = "failed";
 }
 
-void Download(DownloadJob& job, const Options& options, const LogSink& logLine)
+void Download(DownloadJob& job, const Image& image, const Options& options, const LogSink& logLine)
 {
     BoardDownload& result = job.result;
     result.node = job.attached.node;
@@ -120,7 +122,7 @@ void Download(DownloadJob& job, const Options& options, const LogSink& logLine)
     // Numbers given before the download are the run's; otherwise a blank board takes the
     // number the file name begins with, as in the window.
     const board::Result<board::DownloadResult> download =
-        board.Download(options.file, job.numbered ? std::nullopt : board::SerialFromFileText(options.file));
+        board.Download(image, job.numbered ? std::nullopt : board::SerialFromFileText(options.file));
     if (log.Given()) {
         result.serialBefore = 0;
         result.serialGiven = log.Given();
@@ -155,7 +157,7 @@ void Download(DownloadJob& job, const Options& options, const LogSink& logLine)
         log.Line(*line);
 
     if (options.verify && done.EveryPageWritten()) {
-        const board::Result<board::Comparison> readBack = board.ReadBack(options.file);
+        const board::Result<board::Comparison> readBack = board.ReadBack(*image);
         if (!readBack) {
             result.verify = VerifyState::NotRead;
             KeepFailure(result, FailureKey(readBack.Error().kind));
@@ -172,7 +174,7 @@ void Download(DownloadJob& job, const Options& options, const LogSink& logLine)
 
 // Runs every job on a thread of its own; the calling thread draws the progress bars until
 // the last one ends.
-void RunJobs(std::vector<std::unique_ptr<DownloadJob>>& jobs, Session& session)
+void RunJobs(std::vector<std::unique_ptr<DownloadJob>>& jobs, const Image& image, Session& session)
 {
     Console& console = session.console;
     const bool several = jobs.size() > 1;
@@ -189,7 +191,7 @@ void RunJobs(std::vector<std::unique_ptr<DownloadJob>>& jobs, Session& session)
     threads.reserve(jobs.size());
     for (auto& job : jobs)
         threads.emplace_back([&, raw = job.get()] {
-            RunJob(*raw, session.options, logLine);
+            RunJob(*raw, image, session.options, logLine);
             ++finished;
         });
     while (finished < jobs.size()) {
@@ -225,22 +227,13 @@ int RunDownload(Session& session)
     const Options& options = session.options;
     Console& console = session.console;
 
-    // The file is read before any board is touched: a mistyped name would otherwise hold
-    // the FPGA of every board in programming mode for nothing.
-    {
-        std::array<uint8_t, 1> first{};
-        std::string cause;
-        if (!board::ReadRbfFile(options.file, first, &cause)) {
-            ReportUsageError(console, board::text::FileName(options.file) + ": " + cause);
-            return ExitBoardFailed;
-        }
-    }
-    // The digest of the file as the run begins and as it ends: a file that changed between
-    // them may have given the boards other bytes than the digest says.
-    std::string cause;
-    const std::optional<std::string> digest = FileSha256(options.file, &cause);
-    if (!digest) {
-        ReportUsageError(console, board::text::FileName(options.file) + ": " + cause);
+    // The file is read once, before any board is touched: a mistyped name would otherwise
+    // hold the FPGA of every board in programming mode for nothing, and every board is
+    // written and read back with the bytes the digest names, whatever happens to the file
+    // meanwhile. A file that cannot be a configuration is refused by each board's download.
+    const Image image = board::ConfigurationImage::Read(options.file);
+    if (!image && image.Error().file == board::FileProblem::CannotOpen) {
+        ReportUsageError(console, board::text::FileName(options.file) + ": " + image.Error().cause);
         return ExitBoardFailed;
     }
     // A lab's own numbers for the blank boards, given in full.
@@ -321,27 +314,15 @@ int RunDownload(Session& session)
     }
     // The first Ctrl-C or SIGTERM stops each download after the page in flight.
     platform::StopScope stops;
-    RunJobs(jobs, session);
+    RunJobs(jobs, image, session);
 
     std::vector<BoardDownload> results;
     for (const auto& job : jobs)
         results.push_back(job->result);
-    // A board read back against a file that changed under the run was compared with other
-    // bytes than it was written with, or than the digest names: none of them counts.
-    const std::optional<std::string> digestAfter = FileSha256(options.file);
-    const bool fileChanged = digestAfter != digest;
-    if (fileChanged) {
-        for (BoardDownload& result : results) {
-            result.succeeded = false;
-            result.failure = "file-changed";
-            result.result += " (" + board::text::FileName(options.file) + " changed during the download)";
-        }
-        ReportUsageError(console, board::text::FileName(options.file) +
-                                      ": the file changed during the download: no board counts as downloaded");
-    }
     if (options.json) {
         nlohmann::ordered_json json = DownloadJson(board::text::FileName(options.file), results);
-        json["sha256"] = fileChanged ? nlohmann::ordered_json() : nlohmann::ordered_json(*digest);
+        // No digest for a file the boards refused: none of its bytes went to a board.
+        json["sha256"] = image ? nlohmann::ordered_json(image->Digest()) : nlohmann::ordered_json();
         console.Out(json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     } else if (options.allBoards) {
         for (const std::string& line : SummaryLines(results))

@@ -21,6 +21,7 @@
 
 #include "board/LeadingInt.h"
 #include "app/BoardDisplay.h"
+#include "board/ConfigurationImage.h"
 #include "board/Download.h"
 #include "board/InfoBlock.h"
 #include "board/LocalTime.h"
@@ -123,7 +124,8 @@ protected:
         DownloadEvents events(window);
         window.BoardObject().SetObserver(&events);
         const board::Result<DownloadResult> result =
-            window.BoardObject().Download(window.m_strFile, board::SerialFromFileText(window.m_strFile));
+            window.BoardObject().Download(board::ConfigurationImage::Read(window.m_strFile),
+                                          board::SerialFromFileText(window.m_strFile));
         window.BoardObject().SetObserver(nullptr);
         ShowDownloadResult(result, window);
         window.UpdateData(false);

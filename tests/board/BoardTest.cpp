@@ -10,6 +10,7 @@
 
 #include "board/Board.h"
 #include "board/BoardText.h"
+#include "board/ConfigurationImage.h"
 #include "board/Download.h"
 #include "link/BoardLink.h"
 #include "link/Reports.h"
@@ -84,7 +85,8 @@ TEST_F(BoardTest, DownloadWritesFlashRecordsAndReadsBackEqual)
 {
     const std::vector<uint8_t> content = Pattern(1000);
     const std::string path = WriteFile("blink.rbf", content);
-    const Result<DownloadResult> result = boardObject.Download(path);
+    const Result<ConfigurationImage> image = ConfigurationImage::Read(path);
+    const Result<DownloadResult> result = boardObject.Download(image);
     ASSERT_TRUE(result.Ok());
     EXPECT_EQ(result->end, DownloadEnd::Configured);
     EXPECT_EQ(result->block, BlockEnd::Written);
@@ -96,12 +98,12 @@ TEST_F(BoardTest, DownloadWritesFlashRecordsAndReadsBackEqual)
     EXPECT_TRUE(std::equal(content.begin(), content.end(), dev.Board().Flash().begin() + ConfigAreaAddress));
     EXPECT_EQ(observer.pages, 256);
 
-    const Result<Comparison> same = boardObject.ReadBack(path);
+    const Result<Comparison> same = boardObject.ReadBack(*image);
     ASSERT_TRUE(same.Ok());
     EXPECT_FALSE(same->has_value());
 
     dev.Board().Flash()[ConfigAreaAddress + 517] ^= 0x10;
-    const Result<Comparison> differs = boardObject.ReadBack(path);
+    const Result<Comparison> differs = boardObject.ReadBack(*image);
     ASSERT_TRUE(differs.Ok());
     ASSERT_TRUE(differs->has_value());
     EXPECT_EQ((*differs)->address, static_cast<unsigned>(ConfigAreaAddress + 517));
@@ -111,7 +113,7 @@ TEST_F(BoardTest, DownloadWritesFlashRecordsAndReadsBackEqual)
 TEST_F(BoardTest, BlankBoardTakesTheNumberEvenWhenTheFileCannotBeOpened)
 {
     dev.Board().Flash()[0] = dev.Board().Flash()[1] = 0;
-    const Result<DownloadResult> result = boardObject.Download((m_dir / "missing.rbf").string(), 42);
+    const Result<DownloadResult> result = boardObject.Download(ConfigurationImage::Read((m_dir / "missing.rbf").string()), 42);
     ASSERT_FALSE(result.Ok());
     EXPECT_EQ(result.Error().kind, FailureKind::FileRefused);
     EXPECT_EQ(result.Error().cause, systemwords::NoSuchFile());
@@ -138,7 +140,7 @@ TEST_F(BoardTest, RefusedFilesNameTheirCauseAndSendNothing)
     dev.Board().Flash()[0] = 7;  // not blank: nothing to number
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
-        const Result<DownloadResult> result = boardObject.Download(row.path, 1);
+        const Result<DownloadResult> result = boardObject.Download(ConfigurationImage::Read(row.path), 1);
         ASSERT_FALSE(result.Ok());
         EXPECT_EQ(result.Error().kind, FailureKind::FileRefused);
         EXPECT_EQ(result.Error().cause, row.cause);
@@ -151,7 +153,7 @@ TEST_F(BoardTest, StopRequestEndsAfterThePageInFlightAndLeavesTheBlockAlone)
     const auto blockBefore = std::vector<uint8_t>(dev.Board().Flash().begin(), dev.Board().Flash().begin() + 256);
     observer.stopAfterPages = 3;
     const std::string path = WriteFile("blink.rbf", Pattern(1000));
-    const Result<DownloadResult> result = boardObject.Download(path);
+    const Result<DownloadResult> result = boardObject.Download(ConfigurationImage::Read(path));
     ASSERT_TRUE(result.Ok());
     EXPECT_EQ(result->end, DownloadEnd::Stopped);
     EXPECT_EQ(observer.pages, 3);
@@ -218,7 +220,7 @@ TEST_F(BoardTest, SilentBoardCostsAtMostTwoTimeOuts)
         SCOPED_TRACE(after);
         dev.StopAnsweringAfter(after);
         const uint64_t before = dev.ElapsedMs();
-        const Result<DownloadResult> result = boardObject.Download(path);
+        const Result<DownloadResult> result = boardObject.Download(ConfigurationImage::Read(path));
         EXPECT_LE(dev.ElapsedMs() - before, 2u * boardlink::ReadTimeoutMs + 1000u);
         ASSERT_TRUE(result.Ok());
         EXPECT_EQ(result->end, DownloadEnd::FlashUpdateFailed);
@@ -257,7 +259,7 @@ TEST_F(BoardTest, ReadConfigurationGivesBackWhatADownloadWrote)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string path = WriteFile("lab.rbf", row.file);
-        ASSERT_EQ(boardObject.Download(path)->end, DownloadEnd::Configured);
+        ASSERT_EQ(boardObject.Download(ConfigurationImage::Read(path))->end, DownloadEnd::Configured);
         observer.pages = 0;
         const Result<std::vector<uint8_t>> read = boardObject.ReadConfiguration();
         ASSERT_TRUE(read.Ok());
@@ -269,7 +271,7 @@ TEST_F(BoardTest, ReadConfigurationGivesBackWhatADownloadWrote)
         sim::SimBackend other;
         Board second(other, FixedTime);
         const std::string saved = WriteFile("saved.rbf", *read);
-        ASSERT_EQ(second.Download(saved)->end, DownloadEnd::Configured);
+        ASSERT_EQ(second.Download(ConfigurationImage::Read(saved))->end, DownloadEnd::Configured);
         EXPECT_EQ(area(other), area(dev));
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/ConfigurationImage.h"
 #include "board/Download.h"
 #include "board/InfoBlock.h"
 #include "sim/SimBackend.h"
@@ -40,7 +41,7 @@ Outcome Download(const Flash& before, std::optional<sim::LinkFault> fault, std::
         board.InjectFault(*fault, exchange);
     Outcome run;
     Board object(board, FixedTime);
-    run.result = object.Download(FileText, 123);
+    run.result = object.Download(ConfigurationImage::Read(FileText), 123);
     run.after = board.Board().Flash();
     if (exchanges != nullptr)
         *exchanges = board.ExchangeCount();

@@ -38,6 +38,8 @@ std::vector<std::string>& CliCommand()
 
 void SetCliCommand(std::vector<std::string> command) { CliCommand() = std::move(command); }
 
+std::vector<std::string> CliCommandNow() { return CliCommand(); }
+
 RunningCli::RunningCli(const std::vector<std::string>& args)
 {
     int outPipe[2];

@@ -23,6 +23,8 @@ CliRun RunCli(const std::vector<std::string>& args);
 // may run another build of it instead, such as the Windows one under Wine. The first word is
 // the program's path.
 void SetCliCommand(std::vector<std::string> command);
+// The command the runs start now.
+std::vector<std::string> CliCommandNow();
 #endif
 
 // A run that the test steers while it goes: read its output, send it a signal.

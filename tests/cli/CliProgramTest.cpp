@@ -8,8 +8,8 @@
 
 #include "CliProcess.h"
 #include "board/Download.h"
+#include "board/Sha256.h"
 #include "cli/Program.h"
-#include "cli/Sha256.h"
 #include "sim/Faults.h"
 #include "support/SystemWords.h"
 
@@ -245,7 +245,7 @@ TEST_F(CliProgram, DownloadOnOneBoardWithReadBack)
     EXPECT_EQ(board["first_difference"], nullptr);
     EXPECT_EQ(board["port"], "1-1");
     EXPECT_EQ(board["log"][0], "  Read 300 bytes from RBF file");
-    EXPECT_EQ(result["sha256"], cli::Sha256Hex(ReadBytes(ConfigFile())));
+    EXPECT_EQ(result["sha256"], board::Sha256Hex(ReadBytes(ConfigFile())));
     // The window's download (783 exchanges), then three reads for each of the 256 pages.
     EXPECT_EQ(Dump()["boards"][0]["commands"].size(), 783u + 3u * 256u);
     // Log lines go to standard error when standard output carries the JSON; no progress bar
@@ -395,19 +395,48 @@ TEST_F(CliProgram, BlankBoardsTakeTheNumbersOfAList)
     EXPECT_EQ(ParseOut(run)["boards"][2]["serial_given"], 9);
 }
 
-// The boards were written and read back against a file that another program changed
-// meanwhile: none of them may count as holding the bytes of the digest.
-TEST_F(CliProgram, AFileChangedDuringTheDownloadFailsTheBoard)
+// The file is read once, before any board is touched: another program changing it during
+// the run changes nothing, and the board is read back against the bytes it was written with.
+TEST_F(CliProgram, AFileChangedDuringTheDownloadChangesNothing)
 {
     clitest::RunningCli download({"--sim", "--sim-latency", "5000", "download", ConfigFile(), "--verify"});
     ASSERT_TRUE(download.WaitForOutput("Read 300 bytes from RBF file"));
-    WriteBytes(ConfigFile(), Pattern(300, 0x11));
+    WriteBytes(ConfigFile(), Pattern(500, 0x11));
     const CliRun run = download.Finish();
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_NE(run.err.find("blink.rbf: the file changed during the download: no board counts as downloaded"),
-              std::string::npos)
-        << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Read-back: verified."), std::string::npos) << run.out;
 }
+
+#ifndef _WIN32
+// However many boards are written and read back, the file is opened once.
+TEST_F(CliProgram, DownloadOnSeveralBoardsOpensTheFileOnce)
+{
+    const std::string strace = "/usr/bin/strace";
+    if (::access(strace.c_str(), X_OK) != 0)
+        GTEST_SKIP() << strace << " is not installed (scripts/setup installs it)";
+    const std::string trace = (m_dir / "trace.txt").string();
+    const std::vector<std::string> plain = clitest::CliCommandNow();
+    std::vector<std::string> traced = {strace, "-f", "-e", "trace=open,openat", "-o", trace};
+    traced.insert(traced.end(), plain.begin(), plain.end());
+    clitest::SetCliCommand(traced);
+    const CliRun run = RunCli({"--sim=4", "download", ConfigFile(), "--all", "--verify"});
+    clitest::SetCliCommand(plain);
+    if (run.exitCode != 0 && run.err.rfind("strace: ", 0) == 0)
+        GTEST_SKIP() << "strace cannot trace here (ptrace not permitted?): " << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("4 boards: 4 programmed, 0 failed"), std::string::npos) << run.out;
+
+    std::ifstream lines(trace);
+    std::string opens;
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find('"' + ConfigFile() + '"') != std::string::npos) {
+            ++count;
+            opens += line + "\n";
+        }
+    EXPECT_EQ(count, 1) << opens;
+}
+#endif
 
 // A blank board takes the number the file name begins with, as in the window; with several
 // boards at once the numbers run on from it in port order, and the JSON says each was blank.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "board/Board.h"
+#include "board/ConfigurationImage.h"
 #include "board/Download.h"
 #include "board/InfoBlock.h"
 #include "pins/PinTables.h"
@@ -85,7 +86,7 @@ TEST(BoardLinksSideBySide, TwoThreadsProgramAndCaptureTwoBoardsAtOnce)
     for (int i = 0; i < 2; ++i) {
         threads.emplace_back([&, i] {
             Bench& bench = benches[i];
-            outcomes[i] = bench.object.Download(files[i]);
+            outcomes[i] = bench.object.Download(board::ConfigurationImage::Read(files[i]));
             captures[i] = bench.object.CapturePins();
         });
     }

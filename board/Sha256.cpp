@@ -1,11 +1,8 @@
-#include "cli/Sha256.h"
+#include "board/Sha256.h"
 
 #include <array>
-#include <memory>
 
-#include "platform/Platform.h"
-
-namespace cli {
+namespace board {
 namespace {
 
 constexpr std::array<uint32_t, 64> RoundConstants = {
@@ -98,25 +95,4 @@ std::string Sha256Hex(std::span<const uint8_t> bytes)
     return digest.Hex();
 }
 
-std::optional<std::string> FileSha256(const std::string& path, std::string* cause)
-{
-    // Opened as a download opens it: a regular file only, so that one swapped for a named
-    // pipe or a device during the run is refused instead of blocking the program.
-    std::string why;
-    const std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(path, why);
-    Sha256 digest;
-    std::array<uint8_t, 64 * 1024> chunk{};
-    std::optional<std::size_t> count = file ? file->Read(chunk.data(), chunk.size(), why) : std::nullopt;
-    while (count && *count > 0) {
-        digest.Add(std::span(chunk).first(*count));
-        count = *count < chunk.size() ? std::optional<std::size_t>(0) : file->Read(chunk.data(), chunk.size(), why);
-    }
-    if (!count) {
-        if (cause)
-            *cause = why;
-        return std::nullopt;
-    }
-    return digest.Hex();
-}
-
-}  // namespace cli
+}  // namespace board

@@ -2,13 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
 // SHA-256 (FIPS 180-4) of a configuration file, so that a script can tell that the bytes
 // a download wrote and read back are the bytes of its own copy of the file.
-namespace cli {
+namespace board {
 
 class Sha256 {
 public:
@@ -28,8 +27,4 @@ private:
 
 std::string Sha256Hex(std::span<const uint8_t> bytes);
 
-// The digest of the whole file at path, byte for byte as it is now; nullopt when it cannot
-// be read (cause, when given, takes the system's words).
-std::optional<std::string> FileSha256(const std::string& path, std::string* cause = nullptr);
-
-}  // namespace cli
+}  // namespace board
