@@ -12,7 +12,7 @@
 #include "boards/AttachedBoards.h"
 #include "boardtest/BoardWorker.h"
 #include "dialog/Dialog.h"
-#include "link/BoardLink.h"
+#include "link/Reporter.h"
 #include "link/DeviceWatcher.h"
 
 class QListWidget;
