@@ -19,6 +19,7 @@
 #include "boardtest/TestDlg.h"
 #include "dialog/DataExchange.h"
 #include "dialog/MessageBox.h"
+#include "link/Reports.h"
 #include "pins/PinState.h"
 #include "pins/PinTables.h"
 #include "res/resource.h"

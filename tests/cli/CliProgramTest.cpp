@@ -535,7 +535,7 @@ TEST_F(CliProgram, SimDumpThatCannotBeWrittenNamesTheFileAndTheCause)
     const std::string missing = (m_dir / "missing" / "dump.json").string();
     const CliRun run = RunCli({"--sim", "--sim-dump", missing, "list"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("--sim-dump " + missing + ": cannot be written: " + systemwords::NoSuchFile()),
+    EXPECT_NE(run.err.find("--sim-dump " + missing + ": cannot be written: " + systemwords::NoSuchFolder()),
               std::string::npos)
         << run.err;
 

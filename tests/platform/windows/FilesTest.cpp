@@ -7,9 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#include "TempFolder.h"
 #include "platform/Platform.h"
 #include "platform/windows/WideText.h"
+#include "support/TempFolder.h"
 
 namespace {
 
