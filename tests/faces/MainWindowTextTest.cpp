@@ -138,4 +138,35 @@ TEST(MainWindowText, FieldsThatDidNotComeBack)
     }
 }
 
+// The boxes after a download whose information block write failed: read back, they show what
+// the board holds; not read back, the board's block is not known; not read at all, the boxes
+// stay as they were.
+TEST(MainWindowText, DownloadFieldsByWhatTheBlockEndedWith)
+{
+    const BoardFields before{"TRK_00042", "11/28/2026 at 09:30:05", "typed", "7"};
+    DownloadResult done;
+    done.info = {.serial = 42, .lastProgrammed = std::nullopt, .cycles = 8, .fileName = std::nullopt};
+    done.block = BlockEnd::ReadBack;
+    ExpectBoxes(DownloadFields(done, before), {"TRK_00042", "<unknown>", "typed", "8"}, "read back");
+    done.block = BlockEnd::Unknown;
+    ExpectBoxes(DownloadFields(done, before), {"<unknown>", "<unknown>", "typed", "<unknown>"}, "unknown");
+    done.block = BlockEnd::NotRead;
+    ExpectBoxes(DownloadFields(done, before), before, "not read");
+}
+
+TEST(MainWindowText, ChainLineByTheCheck)
+{
+    auto failed = [](FailureKind kind) {
+        Failure failure;
+        failure.kind = kind;
+        return Result<Done>(failure);
+    };
+    EXPECT_EQ(ChainLine(Done{}, AttachChainOffText), std::nullopt);
+    EXPECT_EQ(ChainLine(failed(FailureKind::ChainNotUsable), AttachChainOffText), AttachChainOffText);
+    EXPECT_EQ(ChainLine(failed(FailureKind::NoBoard), OpeningChainOffText), OpeningChainOffText)
+        << "no board to ask reads as a chain not enabled";
+    EXPECT_EQ(ChainLine(failed(FailureKind::NoReply), OpeningChainOffText),
+              "JTAG boundary scan chain not checked: the board did not answer");
+}
+
 }  // namespace
