@@ -14,7 +14,6 @@
 #include "boardtest/BoardWorker.h"
 #include "dialog/Dialog.h"
 #include "faces/MainWindowModel.h"
-#include "link/BoardLink.h"
 #include "link/DeviceWatcher.h"
 #include "link/Reporter.h"
 

@@ -10,7 +10,6 @@
 #include "board/Board.h"
 #include "board/ConfigurationImage.h"
 #include "board/Download.h"
-#include "link/BoardLink.h"
 #include "sim/SimBackend.h"
 
 namespace {

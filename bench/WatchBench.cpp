@@ -17,7 +17,6 @@
 
 #include "board/Board.h"
 #include "boardtest/TestDlg.h"
-#include "link/BoardLink.h"
 #include "pins/PinTables.h"
 #include "res/resource.h"
 #include "sim/SimBackend.h"

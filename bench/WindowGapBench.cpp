@@ -28,7 +28,6 @@
 #include "board/ConfigurationImage.h"
 #include "board/Download.h"
 #include "boards/SimulatedBoards.h"
-#include "link/BoardLink.h"
 #include "res/resource.h"
 #include "sim/SimBackend.h"
 

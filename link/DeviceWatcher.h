@@ -5,8 +5,8 @@
 #include <string>
 
 // Arrival and removal of HID device interfaces, as a device-change handler (the main window's)
-// receives them. On Linux a udev monitor (UdevWatcher); in tarvik-sim the simulated
-// board's plug and unplug.
+// receives them: from the system's watcher (devicewatch/: a udev monitor on Linux, device
+// notifications on Windows), or in tarvik-sim from the simulated board's plug and unplug.
 namespace boardlink {
 
 inline constexpr uint32_t DeviceArrival = 0x8000;

@@ -12,7 +12,7 @@
 #include "board/BoardText.h"
 #include "board/ConfigurationImage.h"
 #include "board/Download.h"
-#include "link/BoardLink.h"
+#include "link/Reporter.h"
 #include "link/Reports.h"
 #include "sim/SimBackend.h"
 #include "support/FixedTime.h"

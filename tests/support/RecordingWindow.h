@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "link/BoardLink.h"
 #include "link/Reporter.h"
 #include "sim/SimBackend.h"
 #include "support/ReportRecorder.h"

@@ -33,6 +33,7 @@
 #include "UhidBoardProcess.h"
 #include "app/MainDlg.h"
 #include "board/Download.h"
+#include "platform/Platform.h"
 #include "boards/AttachedBoards.h"
 #include "board/InfoBlock.h"
 #include "dialog/MessageBox.h"
@@ -106,6 +107,8 @@ std::vector<std::string> ExchangeAsUser(uid_t uid)
             HidapiBackend backend;
             RecordingHost window(backend);
             BoardLink link(backend, &window);
+            // The fix the board object gives its link, as the window's board does.
+            link.SetAccessFix(platform::BoardAccessFix().brief);
             link.SetCommand(ReadMemory, 16, 0);
             link.ReplyReport()[StatusByte] = StatusPreset;
             link.ExchangeReports();
