@@ -21,6 +21,7 @@
 #include "board/LocalTime.h"
 #include "boardtest/TestDlg.h"
 #include "dialog/MessageBox.h"
+#include "link/Reports.h"
 #include "res/resource.h"
 #include "sim/SimBackend.h"
 #include "support/BoardsOn.h"

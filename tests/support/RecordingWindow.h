@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "link/BoardLink.h"
 #include "link/Reporter.h"
 #include "sim/SimBackend.h"
 #include "support/ReportRecorder.h"
