@@ -12,21 +12,13 @@
 #include <QStyle>
 
 #include "app/AboutDlg.h"
-#include "app/BoardDisplay.h"
-#include "app/DeviceChange.h"
 #include "app/SystemMenu.h"
 #include "app/IconPlacement.h"
-#include "board/BoardText.h"
-#include "board/ConfigurationImage.h"
-#include "board/LeadingInt.h"
-#include "board/LocalTime.h"
 #include "boardtest/TestDlg.h"
 #include "dialog/DataExchange.h"
 #include "dialog/MessageBox.h"
 #include "res/AppIcon.h"
 #include "res/resource.h"
-
-using namespace board;
 
 CMainDlg::CMainDlg(boards::BoardSource& boards, boardlink::DeviceWatcher* watcher, QWidget* parent)
     : CDialog(res::MainDlgTemplate, parent), m_icon(LoadAppIcon()), m_watcher(watcher),
@@ -43,8 +35,8 @@ CMainDlg::CMainDlg(boards::BoardSource& boards, boardlink::DeviceWatcher* watche
 CMainDlg::~CMainDlg()
 {
     // A window destroyed during a board operation stops it after the page in flight; the
-    // worker's lines and boxes still come here while it ends, but what the window does when
-    // an operation ends is not for a window being destroyed.
+    // worker's lines still come here while it ends, but what the window does when an
+    // operation ends is not for a window being destroyed.
     m_destroying = true;
     m_stopRequested = true;
     m_worker.WaitUntilIdle();
@@ -70,20 +62,9 @@ bool CMainDlg::OnInitDialog()
     AddToSystemMenu(*this, IDM_ABOUTBOX, res::AboutBoxMenuText);
     setWindowIcon(m_icon);
 
-    LogLine(FormatLocalTime(m_clock, LogTimePrefix) + "Tarvik (V1.02) initialized");
-    {
-        // One action: a board that has stopped answering costs the opening two read time
-        // limits at most.
-        const Board::Action action(m_board);
-        m_board.SetProgrammingMode(true);
-        ShowOpeningInfo(m_board.ReadInfo(), *this);
-        SetProgressRange(0, 0x7FFF);
-        SetProgressPos(0);
-        if (const auto line = ChainLine(m_board.CheckChain(), "JTAG boundary scan not enabled .... board tests will not work!"))
-            LogLine(*line);
-        m_board.SetProgrammingMode(false);
-    }
-    UpdateData(false);
+    m_model.Opening();
+    faces::MainWindowModel::RunOpening(m_board, m_model);
+    Draw();
     if (QWidget* download = GetDlgItem(IDC_DOWNLOAD))
         download->setFocus(Qt::OtherFocusReason);
     return true;
@@ -101,79 +82,140 @@ void CMainDlg::OnCommand(int id)
 
 void CMainDlg::OnDownload()
 {
-    // The file text is taken from its box first; the boxes show the outcome after. A box
-    // text that was refused has shown its message and waits, selected, to be corrected:
-    // nothing is sent for it.
+    // The boxes' texts are taken first; the boxes show the outcome after. A box text that was
+    // refused has shown its message and waits, selected, to be corrected: nothing is sent
+    // for it.
     if (!UpdateData(true))
         return;
-    m_stopRequested = false;
-    m_downloading = true;
-    RunOnBoard(
-        [this, file = m_strFile, readBack = m_readBackAfterDownload] {
-            // The file text names the file and, for a blank board, its number. The file is
-            // read once: the download and its read-back take the same bytes.
-            const Result<ConfigurationImage> image = ConfigurationImage::Read(file);
-            DownloadEvents events(*this);
-            m_board.SetObserver(&events);
-            const Result<DownloadResult> result = m_board.Download(image, board::SerialFromFileText(file));
-            m_board.SetObserver(nullptr);
-            // The boxes and the end of the log are the UI thread's; the worker goes on once
-            // a message box has been read, as on the UI thread.
-            OnUiThread(
-                [this, &result] {
-                    if (!m_destroying)
-                        ShowDownloadResult(result, *this);
+    const std::optional<Request> request = m_model.Download(
+        {.serial = m_strSerial, .lastProgrammed = m_strLastProgrammed, .file = m_strFile, .cycles = m_strCycles},
+        m_readBackAfterDownload);
+    Draw();
+    if (request)
+        StartDownload(*request);
+}
+
+void CMainDlg::StartDownload(const Request& request)
+{
+    m_worker.Run(
+        this,
+        [this, request, clock = m_clock] {
+            faces::MainWindowDownloadEvents events(
+                clock, [this](faces::MainWindowDownloadEvents::Change change) { Post(std::move(change)); },
+                [this] { return m_stopRequested.load(); });
+            faces::MainWindowModel::RunDownload(
+                request, m_board, events,
+                // The boxes and the end of the log are the UI thread's; the worker goes on
+                // once a message box has been read, as on the UI thread.
+                [this](const board::Result<board::DownloadResult>& result) {
+                    Post(
+                        [this, &result](faces::MainWindowModel& model) {
+                            if (!m_destroying)
+                                model.DownloadEnded(result);
+                        },
+                        true);
                 },
-                true);
-            if (readBack && !m_stopRequested && result && result->EveryPageWritten())
-                LogReadBack(m_board.ReadBack(*image));
+                [this](const board::Result<board::Comparison>& readBack) {
+                    Post([readBack](faces::MainWindowModel& model) { model.ReadBackEnded(readBack); });
+                });
         },
         [this] {
-            m_downloading = false;
-            UpdateData(false);
+            if (m_destroying)
+                return;
+            m_model.DownloadFinished();
+            Draw();
         });
 }
 
-void CMainDlg::RunOnBoard(std::function<void()> work, std::function<void()> shown)
+void CMainDlg::Start(const std::vector<Request>& requests)
 {
-    // What the window does when an operation ends is not for a window being destroyed.
-    m_worker.Run(this, std::move(work), [this, shown = std::move(shown)] {
-        if (!m_destroying)
-            shown();
-    });
-}
-
-void CMainDlg::LogReadBack(const board::Result<board::Comparison>& readBack)
-{
-    if (!readBack)
-        LogLine("  Read-back: not read back");
-    else if (readBack->has_value())
-        LogLine("  Read-back: differs at " + board::text::Address((*readBack)->address));
-    else
-        LogLine("  Read-back: verified");
+    for (const Request& request : requests) {
+        if (request.AtOnce()) {
+            m_model.Answered(request, faces::MainWindowModel::Run(request, m_board));
+            continue;
+        }
+        auto found = std::make_shared<faces::MainWindowModel::Found>();
+        m_worker.Run(
+            this, [this, request, found] { *found = faces::MainWindowModel::Run(request, m_board); },
+            // What the window does when an operation ends is not for a window being destroyed.
+            [this, request, found] {
+                if (m_destroying)
+                    return;
+                m_model.Answered(request, *found);
+                Draw();
+            });
+    }
+    Draw();
 }
 
 void CMainDlg::OnWorkerBusy(bool busy)
 {
     if (m_destroying)
         return;
-    EnableBoardControls(!busy);
-    if (!busy && m_closeWhenDone)
+    m_model.BoardBusy(busy);
+    Draw();
+    if (m_model.Closed())
         CDialog::OnCancel();
 }
 
 void CMainDlg::OnWorkerIdle()
 {
-    // A window that has closed after its download reads no board attached meanwhile.
-    if (m_destroying || m_closeWhenDone)
+    if (m_destroying)
         return;
-    for (const auto& [event, notification] : std::exchange(m_deviceChangesHeld, {}))
-        OnDeviceChange(event, notification);
+    Start(m_model.WorkerIdle(IsBoard()));
 }
 
-void CMainDlg::EnableBoardControls(bool enable)
+faces::MainWindowModel::IsBoard CMainDlg::IsBoard()
 {
-    EnableControls({IDC_DOWNLOAD, IDC_BOARDTEST, IDC_BROWSE, IDC_FILE}, enable);
+    return [this](const boardlink::DeviceNotification& notification) { return m_board.IsBoardNotification(notification); };
+}
+
+void CMainDlg::Draw()
+{
+    const faces::MainWindowModel::Changes changes = m_model.TakeChanges();
+    if (changes.fields) {
+        const faces::BoardFields& fields = m_model.Fields();
+        m_strSerial = fields.serial;
+        m_strLastProgrammed = fields.lastProgrammed;
+        m_strFile = fields.file;
+        m_strCycles = fields.cycles;
+        UpdateData(false);
+    }
+    if (changes.progressRange)
+        m_progress->setRange(m_model.ProgressLower(), m_model.ProgressUpper());
+    if (changes.progressPos)
+        m_progress->setValue(m_model.ProgressPos());
+    const std::vector<std::string>& log = m_model.Log();
+    for (; m_linesShown < log.size(); ++m_linesShown) {
+        ActivityLog->addItem(QString::fromStdString(log[m_linesShown]));
+        ShowLogLine(ActivityLog->count() - 1);
+    }
+    if (changes.controls)
+        EnableControls({IDC_DOWNLOAD, IDC_BOARDTEST, IDC_BROWSE, IDC_FILE}, m_model.BoardControlsEnabled());
+    if (!m_destroying)
+        m_stopRequested = m_model.StopRequested();
+    while (const std::optional<faces::MainWindowModel::Box> box = m_model.TakeBox()) {
+        if (box->kind == faces::MainWindowModel::Box::Kind::Message) {
+            ShowMessageBox(this, QString::fromStdString(box->text), QString::fromStdString(box->caption));
+            continue;
+        }
+        const auto answer = QMessageBox::question(
+            this, windowTitle(), QString::fromStdString(box->text),
+            // Enter or a stray click keeps the download going: stopping it is the step to choose.
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        m_model.CloseAnswered(answer == QMessageBox::Yes);
+        m_stopRequested = m_model.StopRequested();
+    }
+}
+
+void CMainDlg::Post(std::function<void(faces::MainWindowModel&)> change, bool wait)
+{
+    OnUiThread(
+        [this, change = std::move(change)] {
+            change(m_model);
+            Draw();
+        },
+        wait);
 }
 
 void CMainDlg::OnUiThread(std::function<void()> show, bool wait)
@@ -187,34 +229,21 @@ void CMainDlg::OnUiThread(std::function<void()> show, bool wait)
 
 void CMainDlg::OnCancel()
 {
-    // An attach's reads leave nothing half-done on the board: the window closes at once, and
-    // goes once they have ended (see the destructor).
-    if (!m_downloading) {
+    if (m_model.Close()) {
         CDialog::OnCancel();
         return;
     }
-    // Closing during a download asks first; going on stops it after the page in flight,
-    // and the window closes when it has ended as a failed download ends.
-    if (m_closeWhenDone)
-        return;
-    const auto answer = QMessageBox::question(
-        this, windowTitle(),
-        QStringLiteral("A download is in progress. Stop it after the page being written and close? "
-                       "The board then holds a partial configuration until the next download."),
-        // Enter or a stray click keeps the download going: stopping it is the step to choose.
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes || !m_downloading)
-        return;
-    m_stopRequested = true;
-    m_closeWhenDone = true;
+    Draw();
 }
 
 void CMainDlg::OnBoardTest()
 {
     CTestDlg testdialog(m_worker);
-    SetProgressPos(0);
+    m_model.BoardTestOpens();
+    Draw();
     testdialog.DoModal();
-    UpdateData(false);
+    m_model.BoardTestClosed();
+    Draw();
 }
 
 void CMainDlg::OnSysCommand(int id)
@@ -273,33 +302,13 @@ void CMainDlg::OnBrowse()
     chooser.setDefaultSuffix(QStringLiteral("rbf"));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return;
-    m_strFile = chooser.selectedFiles().first().toStdString();
-    UpdateData(false);
-}
-
-void CMainDlg::SetProgressRange(int lower, int upper)
-{
-    OnUiThread([this, lower, upper] { m_progress->setRange(lower, upper); });
-}
-
-void CMainDlg::SetProgressPos(int position)
-{
-    OnUiThread([this, position] { m_progress->setValue(position); });
-}
-
-void CMainDlg::MessageBox(const std::string& text, const std::string& caption)
-{
-    // The operation goes on once the user has read the box, as on the UI thread.
-    OnUiThread([this, text, caption] { ShowMessageBox(this, QString::fromStdString(text), QString::fromStdString(caption)); },
-               true);
+    m_model.FileChosen(chooser.selectedFiles().first().toStdString());
+    Draw();
 }
 
 void CMainDlg::LogLine(std::string text)
 {
-    OnUiThread([this, text = std::move(text)] {
-        ActivityLog->addItem(QString::fromStdString(text));
-        ShowLogLine(ActivityLog->count() - 1);
-    });
+    Post([text = std::move(text)](faces::MainWindowModel& model) { model.LogLine(text); });
 }
 
 void CMainDlg::ShowLogLine(int index)
@@ -310,7 +319,10 @@ void CMainDlg::ShowLogLine(int index)
     ActivityLog->clearSelection();
 }
 
-void CMainDlg::LogTimestamped() { LogLine(FormatLocalTime(m_clock, "%m/%d/%Y %H:%M:%S")); }
+void CMainDlg::LogTimestamped()
+{
+    Post([](faces::MainWindowModel& model) { model.LogTimestamped(); });
+}
 
 void CMainDlg::RegisterBoardNotification()
 {
@@ -322,10 +334,8 @@ void CMainDlg::RegisterBoardNotification()
 
 bool CMainDlg::OnDeviceChange(uint32_t event, const boardlink::DeviceNotification& notification)
 {
-    // The board is the worker's until its work has ended.
-    if (!m_worker.Idle()) {
-        m_deviceChangesHeld.emplace_back(event, notification);
-        return true;
-    }
-    return HandleDeviceChange(*this, event, notification);
+    // The board is the worker's until its work has ended: the model holds the notification
+    // until then.
+    Start(m_model.DeviceChanged(event, notification, m_worker.Idle(), IsBoard()));
+    return true;
 }

@@ -2,18 +2,20 @@
 
 #include <QIcon>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <utility>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "app/MainWindowHost.h"
 #include "board/Board.h"
 #include "boards/AttachedBoards.h"
 #include "boardtest/BoardWorker.h"
 #include "dialog/Dialog.h"
-#include "link/Reporter.h"
+#include "faces/MainWindowModel.h"
 #include "link/DeviceWatcher.h"
+#include "link/Reporter.h"
 
 class QListWidget;
 class QProgressBar;
@@ -21,8 +23,11 @@ class QProgressBar;
 // The main window: what the board's flash remembers, the file to download, the three
 // buttons, the progress bar and the activity log. Its board comes from the boards layer:
 // the first board in USB port order each time the board is searched for, as tarvik-cli
-// takes it; the board's link reports into the window's log, bar and message boxes.
-class CMainDlg final : public CDialog, public MainWindowHost {
+// takes it; the board's link reports into the window's log. What the window shows and
+// decides is its model's (faces::MainWindowModel); the window forwards to it what the user,
+// the board's worker and the device notifications do, runs the board work it asks for on the
+// worker, and draws it.
+class CMainDlg final : public CDialog, public boardlink::Reporter {
     Q_OBJECT
 public:
     // boards: where the board comes from; it outlives the window. watcher: the source of
@@ -30,26 +35,15 @@ public:
     CMainDlg(boards::BoardSource& boards, boardlink::DeviceWatcher* watcher, QWidget* parent = nullptr);
     ~CMainDlg() override;
 
-    // MainWindowHost
-    board::Board& BoardObject() override { return m_board; }
-    const board::Clock& Clock() const override { return m_clock; }
-    bool UpdateData(bool saveAndValidate) override { return CDialog::UpdateData(saveAndValidate); }
-    // On the board's worker: the controls that would start another board operation are
-    // disabled and device changes held until shown has run; a window being destroyed waits
-    // for work but does not run shown.
-    void RunOnBoard(std::function<void()> work, std::function<void()> shown) override;
+    board::Board& BoardObject() { return m_board; }
 
     // The clock of the stamped log lines and of the programming record; the system's
     // unless set (tests set it before the window opens).
     void SetClock(board::Clock clock) { m_clock = std::move(clock); }
 
-    // boardlink::Reporter
+    // boardlink::Reporter: the board link's lines, from whichever thread uses the board.
     void LogLine(std::string text) override;
     void LogTimestamped() override;
-    void SetProgressRange(int lower, int upper) override;
-    void SetProgressPos(int position) override;
-    void MessageBox(const std::string& text, const std::string& caption) override;
-    bool StopRequested() override { return m_stopRequested; }
 
     // A board operation runs on the board's worker thread.
     bool Busy() const { return m_worker.Busy(); }
@@ -68,6 +62,13 @@ public:
     void OnSysCommand(int id);
     bool OnDeviceChange(uint32_t event, const boardlink::DeviceNotification& notification);
 
+    // The four boxes' texts, as the data exchange takes and shows them: the model's texts
+    // each time the window draws its boxes.
+    std::string m_strSerial = faces::UnknownText;
+    std::string m_strLastProgrammed = faces::UnknownText;
+    std::string m_strFile = faces::UnknownText;
+    std::string m_strCycles = faces::UnknownText;
+
     QListWidget* ActivityLog = nullptr;
     QProgressBar* m_progress = nullptr;
 
@@ -81,36 +82,42 @@ protected:
     void OnCancel() override;
 
 private:
+    using Request = faces::MainWindowModel::Request;
+
     void OnBrowse();
     void OnBoardTest();
     void OnDownload();
     void OnPaint();
-    // The controls that would start another board operation, disabled while one runs; once
-    // the worker is idle, the device changes held meanwhile are handled.
     void OnWorkerBusy(bool busy);
     void OnWorkerIdle();
-    void EnableBoardControls(bool enable);
-    // The read-back's line in the log: verified, the first differing address, or not read.
-    void LogReadBack(const board::Result<board::Comparison>& readBack);
+    // Runs the model's requests: at once, or on the board's worker, handing the answers back.
+    void Start(const std::vector<Request>& requests);
+    void StartDownload(const Request& request);
+    // Shows what changed in the model: the boxes, the bar, new log lines, the controls, and
+    // the boxes it asks to show.
+    void Draw();
+    // Changes the model on the UI thread, then draws; from the worker, queued (wait: the
+    // worker waits for it).
+    void Post(std::function<void(faces::MainWindowModel&)> change, bool wait = false);
     // Runs show on the UI thread; from the worker, queued (wait: the worker waits for it).
     void OnUiThread(std::function<void()> show, bool wait = false);
+    faces::MainWindowModel::IsBoard IsBoard();
 
     QIcon m_icon;
     boardlink::DeviceWatcher* m_watcher;
     bool m_boardNotificationRegistered = false;
     board::Clock m_clock = board::SystemTime;
+    faces::MainWindowModel m_model{[this] { return m_clock(); }};
+    // The model's log lines the activity log shows so far.
+    std::size_t m_linesShown = 0;
     // The board and its link, from the boards layer; the link reports to this window.
     std::unique_ptr<board::Board> m_boardObject;
     board::Board& m_board = *m_boardObject;
     // The thread the board's operations run on; the board is used from it alone while it
     // is not idle.
     BoardWorker m_worker{m_board};
+    // The model's stop, read by the download on the worker.
     std::atomic<bool> m_stopRequested = false;
-    // A download is running or waiting to run: closing the window asks first.
-    bool m_downloading = false;
-    bool m_closeWhenDone = false;
     bool m_destroying = false;
     bool m_readBackAfterDownload = false;
-    // Device changes that came during a board operation, handled once it is over.
-    std::vector<std::pair<uint32_t, boardlink::DeviceNotification>> m_deviceChangesHeld;
 };

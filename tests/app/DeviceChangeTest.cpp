@@ -1,5 +1,3 @@
-#include "app/DeviceChange.h"
-
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -18,6 +16,7 @@
 
 using namespace boardlink;
 using namespace board;
+using faces::UnknownText;
 using namespace devicewatch;
 using namespace platform;
 
@@ -34,7 +33,7 @@ TEST(DeviceChange, AMouseOnTheBoardsOldNodeIsNotTakenForTheBoard)
     auto deliver = [&window](const RecordedUdevEvent& e) {
         const std::optional<DeviceEvent> event = TranslateUdevEvent(e.action, e.devnode.c_str(), "hidraw", e.Devpath());
         ASSERT_TRUE(event) << e.syspath;
-        HandleDeviceChange(window, event->event, event->notification);
+        window.DeviceChange(event->event, event->notification);
     };
 
     board.Plug(events[0].devnode, HidrawDeviceIdentity(events[0].Devpath()));
@@ -86,7 +85,7 @@ TEST(DeviceChange, SilentBoardCostsTheOpeningAndAnAttachTwoWaits)
         ASSERT_TRUE(window.BoardObject().CheckChain().Ok());
         board.StopAnsweringAfter(0);
         const uint64_t before = board.ElapsedMs();
-        HandleDeviceChange(window, DeviceArrival, {DeviceTypeInterface, sim::SimBackend::DefaultBoardPath});
+        window.DeviceChange(DeviceArrival, {DeviceTypeInterface, sim::SimBackend::DefaultBoardPath});
         EXPECT_LE(board.ElapsedMs() - before, 2u * static_cast<uint64_t>(ReadTimeoutMs)) << "attach";
         EXPECT_EQ(window.log.back(), notAnswered);
         EXPECT_EQ(window.m_strSerial, UnknownText);

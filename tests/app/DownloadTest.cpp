@@ -19,9 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "board/LeadingInt.h"
-#include "app/BoardDisplay.h"
-#include "board/ConfigurationImage.h"
 #include "board/Download.h"
 #include "board/InfoBlock.h"
 #include "board/LocalTime.h"
@@ -31,6 +28,7 @@
 
 namespace fs = std::filesystem;
 using namespace board;
+using faces::UnknownText;
 
 namespace {
 
@@ -120,15 +118,7 @@ protected:
     void Download()
     {
         m_before = board.Board().Flash();
-        window.UpdateData(true);
-        DownloadEvents events(window);
-        window.BoardObject().SetObserver(&events);
-        const board::Result<DownloadResult> result =
-            window.BoardObject().Download(board::ConfigurationImage::Read(window.m_strFile),
-                                          board::SerialFromFileText(window.m_strFile));
-        window.BoardObject().SetObserver(nullptr);
-        ShowDownloadResult(result, window);
-        window.UpdateData(false);
+        window.Download();
     }
     const Flash& Before() const { return m_before; }
     const Flash& After() { return board.Board().Flash(); }

@@ -165,7 +165,7 @@ std::vector<std::string> Violations(const Flash& before, bool blank, const Shown
     const std::string heldDate = text::Date(*holds.lastProgrammed);
     const bool showsHeld = shown.serial == heldSerial && shown.cycles == heldCycles && shown.lastProgrammed == heldDate;
     const bool showsUnknown =
-        shown.serial == UnknownText && shown.cycles == UnknownText && shown.lastProgrammed == UnknownText;
+        shown.serial == faces::UnknownText && shown.cycles == faces::UnknownText && shown.lastProgrammed == faces::UnknownText;
     if (!showsHeld && !showsUnknown)
         wrong.push_back("the boxes show " + shown.serial + ", " + shown.cycles + " cycles, " + shown.lastProgrammed +
                         "; the board holds " + heldSerial + ", " + heldCycles + " cycles, " + heldDate);

@@ -200,7 +200,7 @@ TEST_F(BoardTest, OperationsAnswerWithTypedFailures)
 // the node that may not be opened, as its failure does.
 TEST_F(BoardTest, UnopenableBoardLogsTheFixUnderTheNode)
 {
-    ReportRecorder<boardlink::Reporter> window;
+    ReportRecorder window;
     boardObject.SetReporter(&window);
     dev.RefuseAccess(true);
     ASSERT_EQ(boardObject.CheckChain().Error().kind, FailureKind::CannotOpen);

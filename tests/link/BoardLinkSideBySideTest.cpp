@@ -26,7 +26,6 @@ struct Bench {
         sim::SimBoard::Info info;
         info.serial = serial;
         board.Board().WriteInfoBlock(info);
-        window.board = &board;
         object.SetReporter(&window);
     }
     sim::SimBackend board;

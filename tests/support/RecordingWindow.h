@@ -9,9 +9,9 @@
 #include "sim/SimBackend.h"
 #include "support/ReportRecorder.h"
 
-// A main window's reporter, without widgets: it records what the board link logs, shows and
-// asks, so it can be checked line by line, and each search that found the board.
-class RecordingWindow : public ReportRecorder<boardlink::Reporter> {
+// A main window's reporter, without widgets: it records what the board link logs, so it can be
+// checked line by line, and each search that found the board.
+class RecordingWindow : public ReportRecorder {
 public:
     int registrations = 0;
     // The main window registers for the board's notifications each time a search finds it.
@@ -27,7 +27,6 @@ protected:
         link.SetBoardFoundHandler([this] { window.RegisterBoardNotification(); });
         boardObject.SetReporter(&window);
         boardObject.SetBoardFoundHandler([this] { window.RegisterBoardNotification(); });
-        window.board = &board;
     }
 
     sim::SimBackend board;

@@ -31,7 +31,6 @@
 
 #include "CliProcess.h"
 #include "UhidBoardProcess.h"
-#include "app/DeviceChange.h"
 #include "app/MainDlg.h"
 #include "board/Download.h"
 #include "platform/Platform.h"
@@ -52,6 +51,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace boardlink;
 using namespace board;
+using faces::UnknownText;
 using namespace devicewatch;
 using namespace platform;
 
@@ -163,7 +163,7 @@ protected:
         SettleUdev();
         ASSERT_TRUE(watcher.Register([this](uint32_t event, const DeviceNotification& notification) {
             events.emplace_back(event, notification.devicePath);
-            HandleDeviceChange(window, event, notification);
+            window.DeviceChange(event, notification);
         })) << watcher.LastError();
     }
     // Waits for the notification among those that come after the first `seen` ones.

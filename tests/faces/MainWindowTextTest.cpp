@@ -3,14 +3,14 @@
 #include <cstring>
 #include <functional>
 
-#include "app/BoardDisplay.h"
 #include "board/Board.h"
+#include "faces/MainWindowText.h"
 #include "link/Reports.h"
 #include "sim/SimBackend.h"
-#include "support/RecordingHost.h"
 
 using namespace boardlink;
 using namespace board;
+using namespace faces;
 
 namespace {
 
@@ -30,20 +30,20 @@ InfoBlock MakeBlock(uint16_t serial, std::array<uint8_t, 6> date, uint32_t cycle
     return block;
 }
 
-void ExpectBoxes(const BoardBoxes& shown, const BoardBoxes& expected, const char* what)
+void ExpectBoxes(const BoardFields& shown, const BoardFields& expected, const char* what)
 {
-    EXPECT_EQ(shown.m_strSerial, expected.m_strSerial) << what;
-    EXPECT_EQ(shown.m_strLastProgrammed, expected.m_strLastProgrammed) << what;
-    EXPECT_EQ(shown.m_strFile, expected.m_strFile) << what;
-    EXPECT_EQ(shown.m_strCycles, expected.m_strCycles) << what;
+    EXPECT_EQ(shown.serial, expected.serial) << what;
+    EXPECT_EQ(shown.lastProgrammed, expected.lastProgrammed) << what;
+    EXPECT_EQ(shown.file, expected.file) << what;
+    EXPECT_EQ(shown.cycles, expected.cycles) << what;
 }
 
 struct DisplayCase {
     const char* what;
     InfoBlock block;
     uint8_t status;
-    BoardBoxes opening;
-    BoardBoxes attach;
+    BoardFields opening;
+    BoardFields attach;
 };
 
 // The block as the board object reads it from a board that holds it and answers its reads
@@ -58,7 +58,7 @@ InfoRead ReadFromBoard(const InfoBlock& block, uint8_t status)
     return board.ReadInfo();
 }
 
-TEST(DisplayRules, OpeningAttachAndDownloadTexts)
+TEST(MainWindowText, OpeningAttachAndDownloadTexts)
 {
     const std::string longName(99, 'x');
     InfoBlock noZero = MakeBlock(1, {1, 2, 3, 4, 5, 6}, 9, nullptr);
@@ -82,35 +82,28 @@ TEST(DisplayRules, OpeningAttachAndDownloadTexts)
     };
     for (const DisplayCase& c : cases) {
         const InfoRead read = ReadFromBoard(c.block, c.status);
-        BoardBoxes opening;
-        ShowOpeningInfo(read, opening);
-        ExpectBoxes(opening, c.opening, c.what);
-        BoardBoxes attach;
-        ShowAttachInfo(read, attach);
-        ExpectBoxes(attach, c.attach, c.what);
+        ExpectBoxes(OpeningFields(read), c.opening, c.what);
+        ExpectBoxes(AttachFields(read), c.attach, c.what);
 
-        sim::SimBackend dev;
-        RecordingHost download(dev);
-        download.m_strFile = "typed";
         DownloadResult done;
         done.info = InfoOf(c.block);
-        ShowDownloadResult(done, download);
-        EXPECT_EQ(download.m_strSerial, c.attach.m_strSerial) << c.what;
-        EXPECT_EQ(download.m_strLastProgrammed, c.attach.m_strLastProgrammed) << c.what;
-        EXPECT_EQ(download.m_strCycles, c.attach.m_strCycles) << c.what;
-        EXPECT_EQ(download.m_strFile, "typed") << c.what;
+        BoardFields typed;
+        typed.file = "typed";
+        BoardFields expected = c.attach;
+        expected.file = "typed";
+        ExpectBoxes(DownloadFields(done, typed), expected, c.what);
     }
 }
 
 // What the boxes show of a block that did not come back whole: nothing of a reply that was
 // lost is taken from stale bytes, and no board at all shows as on the first opening.
-TEST(DisplayRules, FieldsThatDidNotComeBack)
+TEST(MainWindowText, FieldsThatDidNotComeBack)
 {
     struct Case {
         const char* what;
         std::function<void(sim::SimBackend&)> fault;
-        BoardBoxes opening;
-        BoardBoxes attach;
+        BoardFields opening;
+        BoardFields attach;
     };
     const Case cases[] = {
         {"no board", [](sim::SimBackend& dev) { dev.Unplug(); },
@@ -140,13 +133,40 @@ TEST(DisplayRules, FieldsThatDidNotComeBack)
         c.fault(dev);
         const InfoRead read = board.ReadInfo();
         EXPECT_TRUE(read.failure) << c.what;
-        BoardBoxes opening;
-        ShowOpeningInfo(read, opening);
-        BoardBoxes attach;
-        ShowAttachInfo(read, attach);
-        ExpectBoxes(opening, c.opening, c.what);
-        ExpectBoxes(attach, c.attach, c.what);
+        ExpectBoxes(OpeningFields(read), c.opening, c.what);
+        ExpectBoxes(AttachFields(read), c.attach, c.what);
     }
+}
+
+// The boxes after a download whose information block write failed: read back, they show what
+// the board holds; not read back, the board's block is not known; not read at all, the boxes
+// stay as they were.
+TEST(MainWindowText, DownloadFieldsByWhatTheBlockEndedWith)
+{
+    const BoardFields before{"TRK_00042", "11/28/2026 at 09:30:05", "typed", "7"};
+    DownloadResult done;
+    done.info = {.serial = 42, .lastProgrammed = std::nullopt, .cycles = 8, .fileName = std::nullopt};
+    done.block = BlockEnd::ReadBack;
+    ExpectBoxes(DownloadFields(done, before), {"TRK_00042", "<unknown>", "typed", "8"}, "read back");
+    done.block = BlockEnd::Unknown;
+    ExpectBoxes(DownloadFields(done, before), {"<unknown>", "<unknown>", "typed", "<unknown>"}, "unknown");
+    done.block = BlockEnd::NotRead;
+    ExpectBoxes(DownloadFields(done, before), before, "not read");
+}
+
+TEST(MainWindowText, ChainLineByTheCheck)
+{
+    auto failed = [](FailureKind kind) {
+        Failure failure;
+        failure.kind = kind;
+        return Result<Done>(failure);
+    };
+    EXPECT_EQ(ChainLine(Done{}, AttachChainOffText), std::nullopt);
+    EXPECT_EQ(ChainLine(failed(FailureKind::ChainNotUsable), AttachChainOffText), AttachChainOffText);
+    EXPECT_EQ(ChainLine(failed(FailureKind::NoBoard), OpeningChainOffText), OpeningChainOffText)
+        << "no board to ask reads as a chain not enabled";
+    EXPECT_EQ(ChainLine(failed(FailureKind::NoReply), OpeningChainOffText),
+              "JTAG boundary scan chain not checked: the board did not answer");
 }
 
 }  // namespace
