@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "boards/AttachedBoards.h"
-#include "sim/FaultSpec.h"
+#include "sim/FaultText.h"
 
 namespace sim {
 class SimBackend;

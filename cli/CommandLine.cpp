@@ -8,7 +8,7 @@
 #include "board/ConfigurationImage.h"
 #include "cli/ExitCode.h"
 #include "platform/Platform.h"
-#include "sim/FaultSpec.h"
+#include "sim/FaultText.h"
 
 #ifndef TARVIK_VERSION
 #error "TARVIK_VERSION is set by the build"
@@ -322,7 +322,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::os
         setup.noPermission = noPermission;
         setup.portsReversed = portsReversed;
         for (const std::string& text : p.faults) {
-            const sim::ParsedFault parsed = sim::ParseFaultSpec(text);
+            const sim::ParsedFault parsed = sim::ParseFaultText(text);
             if (!parsed.fault) {
                 err << ProgramName << ": --sim-fault " << parsed.error << '\n';
                 return {std::nullopt, ExitUsageError};

@@ -22,7 +22,7 @@ constexpr bool CanMake(ExchangeFault fault) { return fault != ExchangeFault::Wri
 // Which exchanges get which fault, counted from the board's start (the first exchange is 1).
 class ExchangeFaultPlan {
 public:
-    // A fault as sim/FaultSpec.h reads it, for a board that has made exchangesSoFar
+    // A fault as sim/FaultText.h reads it, for a board that has made exchangesSoFar
     // exchanges: "KIND" or "KIND:AFTER" after AFTER more (0, the default, is the next one),
     // "KIND@N" at exchange N from the board's start. Returns the reason when the text is
     // refused, else empty.

@@ -43,7 +43,7 @@ TEST(VirtualBoard, OutputReportBecomesACommandReportWithOneIdByte)
         EXPECT_EQ(uhid::CommandFromOutput(row.output, 4), row.command) << row.label;
 }
 
-// The spellings are sim/FaultSpec.h's (its tests hold the table); the plan counts from the
+// The spellings are sim/FaultText.h's (its tests hold the table); the plan counts from the
 // exchanges made so far and takes no failed write, which a uhid device cannot make.
 TEST(VirtualBoard, FaultPlanCountsFromNowAndTakesNoFailedWrite)
 {

@@ -33,7 +33,7 @@ constexpr bool AnyLinkFault(LinkFault) { return true; }
 // The text read for a board that has made exchangesSoFar exchanges. A kind canMake refuses
 // is refused as an unknown one, and the kinds named in the refusal are the ones it allows;
 // an exchange N that has passed is refused too.
-ParsedFault ParseFaultSpec(std::string_view text, uint64_t exchangesSoFar = 0,
+ParsedFault ParseFaultText(std::string_view text, uint64_t exchangesSoFar = 0,
                            bool (*canMake)(LinkFault) = AnyLinkFault);
 
 }  // namespace sim

@@ -1,4 +1,4 @@
-#include "sim/FaultSpec.h"
+#include "sim/FaultText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +20,7 @@ std::optional<uint64_t> Number(std::string_view text)
 
 }  // namespace
 
-ParsedFault ParseFaultSpec(std::string_view text, uint64_t exchangesSoFar, bool (*canMake)(LinkFault))
+ParsedFault ParseFaultText(std::string_view text, uint64_t exchangesSoFar, bool (*canMake)(LinkFault))
 {
     const std::string quoted = "fault \"" + std::string(text) + "\": ";
     const std::size_t at = text.find('@');

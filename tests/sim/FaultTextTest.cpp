@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/FaultSpec.h"
+#include "sim/FaultText.h"
 
 namespace {
 
@@ -13,14 +13,14 @@ constexpr bool NoFailedWrite(LinkFault fault) { return fault != LinkFault::Write
 
 // One grammar for tarvik-cli's --sim-fault (a run counts from its start: no exchange has been
 // made) and tarvik-uhid-board's --fault and fault line (a running board has made some).
-TEST(FaultSpec, EachSpellingNamesOneExchangeOrSaysWhyNot)
+TEST(FaultText, EachSpellingNamesOneExchangeOrSaysWhyNot)
 {
     struct Row {
         const char* text;
         uint64_t exchangesSoFar;
         bool (*canMake)(LinkFault);
         std::optional<sim::PlannedFault> fault;
-        const char* error;  // a part of the refusal
+        const char* error;  // words the refusal holds
     };
     const Row rows[] = {
         {"no-reply@17", 0, sim::AnyLinkFault, sim::PlannedFault{LinkFault::NoReply, 17}, ""},
@@ -55,7 +55,7 @@ TEST(FaultSpec, EachSpellingNamesOneExchangeOrSaysWhyNot)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        const sim::ParsedFault parsed = sim::ParseFaultSpec(row.text, row.exchangesSoFar, row.canMake);
+        const sim::ParsedFault parsed = sim::ParseFaultText(row.text, row.exchangesSoFar, row.canMake);
         ASSERT_EQ(parsed.fault.has_value(), row.fault.has_value()) << parsed.error;
         if (row.fault) {
             EXPECT_EQ(parsed.fault->kind, row.fault->kind);
@@ -68,10 +68,10 @@ TEST(FaultSpec, EachSpellingNamesOneExchangeOrSaysWhyNot)
 }
 
 // Every kind's one spelling is read back as that kind.
-TEST(FaultSpec, EveryKindIsReadBySpelling)
+TEST(FaultText, EveryKindIsReadBySpelling)
 {
     for (const sim::LinkFaultName& entry : sim::LinkFaultNames) {
-        const sim::ParsedFault parsed = sim::ParseFaultSpec(std::string(entry.name) + "@17");
+        const sim::ParsedFault parsed = sim::ParseFaultText(std::string(entry.name) + "@17");
         ASSERT_TRUE(parsed.fault) << entry.name << ": " << parsed.error;
         EXPECT_EQ(parsed.fault->kind, entry.fault);
     }
